@@ -1,0 +1,21 @@
+// Process entry: single-instance guard, then the console.
+#include <QApplication>
+
+#include "app/console_app.h"
+#include "platform/single_instance.h"
+
+int main(int argc, char** argv) {
+  // Decide before connecting to the display, so a second start ends at once.
+  vdj::SingleInstance guard;
+  if (!guard.acquire()) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("VeltranoDJ"));
+  QApplication::setApplicationDisplayName(QStringLiteral("VeltranoDJ"));
+  guard.listen();
+
+  vdj::ConsoleApp console;
+  QObject::connect(&guard, &vdj::SingleInstance::anotherStartRequested, &console, &vdj::ConsoleApp::BringToFront);
+  console.Start();
+  return app.exec();
+}

@@ -1,0 +1,22 @@
+// Where the engine's values go: output plug-ins and the 3D visualiser.
+#pragma once
+
+#include <cstdint>
+
+namespace vdj {
+
+// A loaded plug-in of group "Output"; receives one call per patched channel per tick.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void SendData(int channel, int value) = 0;
+};
+
+// The visualiser's universe write, once per tick while the visualiser is on.
+class VisualiserSink {
+ public:
+  virtual ~VisualiserSink() = default;
+  virtual void WriteDmx(int universe, const std::uint8_t* channels1to512) = 0;
+};
+
+}  // namespace vdj

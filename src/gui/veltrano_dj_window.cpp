@@ -1,0 +1,362 @@
+// Main window: creation order, engine and refresh timers, panel switching, close order.
+#include "gui/veltrano_dj_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "gui/window_snap.h"
+#include "platform/program_dir.h"
+
+namespace vdj {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kClientHeight = 600;
+constexpr int kTopBarHeight = 34;
+constexpr int kBeatManagerWidth = 185;
+
+const char* kStyle = R"(
+  QWidget#TVeltrano_DJ { background: #202226; }
+  QFrame#topBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #3a3d44, stop:1 #25272c);
+                  border-bottom: 1px solid #111; }
+  QFrame.panel { background: #2b2e34; border: 1px solid #15171a; }
+  QLabel { color: #d8dbe0; }
+  QLabel.panelTitle { color: #8fa3bf; font-weight: bold; }
+  QLabel#infoLabel { color: #c9d3e0; }
+  QLabel#statusLabel { color: #f0b400; font-family: monospace; }
+  QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #15171a; border-radius: 3px;
+                padding: 3px 10px; }
+  QPushButton:hover { background: #4a505b; }
+  QPushButton:disabled { color: #777; }
+  QListWidget { background: #1d1f23; color: #d8dbe0; border: 1px solid #15171a; }
+  QListWidget::item:selected { background: #3d5a80; }
+)";
+
+QFrame* Panel(QWidget* parent, const QString& name, const QString& title, const QString& note) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setProperty("class", "panel");
+  auto* l = new QVBoxLayout(f);
+  auto* t = new QLabel(title, f);
+  t->setProperty("class", "panelTitle");
+  l->addWidget(t);
+  auto* n = new QLabel(note, f);
+  n->setWordWrap(true);
+  l->addWidget(n);
+  l->addStretch();
+  return f;
+}
+
+}  // namespace
+
+QString WindowCaption() { return QStringLiteral("Veltrano DJ-24 - ") + QStringLiteral(VDJ_VERSION_TEXT); }
+
+TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
+    : QWidget(parent),
+      show_(show),
+      options_(options),
+      engine_(show),
+      engineTimer_(new HighResTimer(this)),
+      refreshTimer_(new HighResTimer(this)),
+      snapTimer_(new QTimer(this)) {
+  setObjectName(QStringLiteral("TVeltrano_DJ"));
+  // Both timers are created disabled; the last creation step starts them.
+  engineTimer_->setInterval(1);
+  refreshTimer_->setInterval(20);
+  refreshTimer_->setMaxBacklog(1);
+  connect(engineTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::EngineTimerTimer);
+  connect(refreshTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::RefreshTimerTimer);
+  snapTimer_->setSingleShot(true);
+  snapTimer_->setInterval(250);
+  connect(snapTimer_, &QTimer::timeout, this, &TVeltrano_DJ::ApplySnap);
+  hooks_.confirmClose = [this] {
+    return QMessageBox::question(this, QStringLiteral("VeltranoDJ"), QString::fromLatin1(IDS_1),
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+  };
+}
+
+TVeltrano_DJ::~TVeltrano_DJ() {
+  engineTimer_->setEnabled(false);
+  refreshTimer_->setEnabled(false);
+}
+
+void TVeltrano_DJ::Progress() {
+  if (hooks_.advanceProgress) hooks_.advanceProgress(2);
+}
+
+void TVeltrano_DJ::FormCreate() {
+  // 1. Frameless option.
+  if (options_.frameless) setWindowFlag(Qt::FramelessWindowHint, true);
+  Progress();
+  // 2..4: key preview, window snap, user registry key, main settings: applied by their owners.
+  Progress();
+  // 6. Caption.
+  setWindowTitle(WindowCaption());
+  setStyleSheet(QString::fromLatin1(kStyle));
+  // 7. The show always starts in standby.
+  show_.Console.StandbyOn = 1;
+  // 8. Geometry: the frameless window keeps the caption's height for the information label.
+  const int captionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  if (options_.frameless) {
+    setupPanelTop_ = captionHeight + 280;
+    topBarTop_ = captionHeight;
+  } else {
+    setupPanelTop_ = 300;
+    topBarTop_ = 0;
+  }
+  setFixedSize(kWidth, kClientHeight);  // the user cannot resize it
+  infoLabel_ = new QLabel(this);
+  infoLabel_->setObjectName(QStringLiteral("infoLabel"));
+  infoLabel_->setGeometry(8, 0, kWidth - 16, topBarTop_);
+  infoLabel_->setText(options_.frameless ? WindowCaption() : QString());
+  infoLabel_->setVisible(options_.frameless);
+  // 9. Position.
+  if (options_.rememberPosition) move(options_.framePosX, options_.framePosY);
+  else move(0, 0);
+  // 10. Audio settings and analyser labels come with the sound issue.
+  Progress();
+  // 11. Groups off, bank 1, visualiser off.
+  for (int g = 1; g <= kGroups; ++g) show_.Console.GroupOn[g] = 0;
+  show_.Output.VisualiserOn = 0;
+  Progress();
+  // 12. Embedded windows.
+  BuildTopBar();
+  BuildPanels();
+  Progress();
+  // 13..16: dialogs, SAM picture, option boxes, audio preparation: later issues.
+  Progress();
+  // 17. Fader window shown, program editor hidden.
+  FadeButtonClick();
+  Progress();
+  // 18. Setup pages listed on the left, first page active.
+  pageList_->setCurrentRow(0);
+  Progress();
+  // 20. Engine (1 ms) and output refresh (20 ms) timers on.
+  engineTimer_->setEnabled(true);
+  refreshTimer_->setEnabled(true);
+  // 22. Output plug-ins are loaded by the plug-in host's owner.
+  Progress();
+  UpdateStatus();
+}
+
+void TVeltrano_DJ::BuildTopBar() {
+  topBar_ = new QFrame(this);
+  topBar_->setObjectName(QStringLiteral("topBar"));
+  topBar_->setGeometry(0, topBarTop_, kWidth, kTopBarHeight);
+  auto* row = new QHBoxLayout(topBar_);
+  row->setContentsMargins(6, 3, 6, 3);
+  auto button = [&](const char* name, const QString& text, const QString& tip, auto slot) {
+    auto* b = new QPushButton(text, topBar_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, slot);
+    row->addWidget(b);
+    return b;
+  };
+  button("XButtonGly4", QStringLiteral("\u21F1"), tr("window to the top left corner"), &TVeltrano_DJ::XButtonGly4Click);
+  button("FadeButton", tr("Fader"), tr("fader window"), &TVeltrano_DJ::FadeButtonClick);
+  button("XButtonGly2", tr("Program"), tr("program editor"), &TVeltrano_DJ::XButtonGly2Click);
+  auto* audio = button("XButtonGly3", tr("Audio"), tr("audio control"), &TVeltrano_DJ::FadeButtonClick);
+  audio->setEnabled(false);
+  button("SetupButton", tr("Setup"), tr("setup pages"), &TVeltrano_DJ::SetupButtonClick);
+  auto* v3d = button("Magic3DButton", tr("3D"), tr("3D visualiser (not found)"), &TVeltrano_DJ::FadeButtonClick);
+  v3d->setEnabled(false);
+  row->addStretch();
+  statusLabel_ = new QLabel(topBar_);
+  statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+  row->addWidget(statusLabel_);
+  row->addStretch();
+  button("XButtonGly1", tr("?"), tr("manual"), &TVeltrano_DJ::XButtonGly1Click);
+  button("ExitButton", tr("Exit"), tr("save settings and exit"), &TVeltrano_DJ::ExitButtonClick);
+}
+
+void TVeltrano_DJ::BuildPanels() {
+  const int upperTop = topBarTop_ + kTopBarHeight + 1;
+  const int upperHeight = setupPanelTop_ - upperTop;
+  const int lowerHeight = kClientHeight - setupPanelTop_ - 1;
+
+  beatManager_ = Panel(this, QStringLiteral("beatManager"), tr("Beat Manager"), tr("tempo, tap and audio beat"));
+  beatManager_->setGeometry(0, upperTop, kBeatManagerWidth, upperHeight);
+  console_ = Panel(this, QStringLiteral("console"), tr("Memory Bank  \u00B7  Main Control"),
+                   tr("function memories, masters, standby, blackout, switches and fog"));
+  console_->setGeometry(kBeatManagerWidth, upperTop, kWidth - kBeatManagerWidth, upperHeight);
+
+  // The setup panel lies under the fader window and the program editor; hiding both shows it.
+  setupPanel_ = new QFrame(this);
+  setupPanel_->setObjectName(QStringLiteral("setupPanel"));
+  setupPanel_->setProperty("class", "panel");
+  setupPanel_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
+  auto* row = new QHBoxLayout(setupPanel_);
+  auto* left = new QVBoxLayout;
+  pageCaption_ = new QLabel(setupPanel_);
+  pageCaption_->setProperty("class", "panelTitle");
+  left->addWidget(pageCaption_);
+  pageList_ = new QListWidget(setupPanel_);
+  pageList_->setObjectName(QStringLiteral("pageList"));
+  pageList_->setFixedWidth(170);
+  left->addWidget(pageList_);
+  auto* back = new QPushButton(tr("Fader"), setupPanel_);
+  back->setObjectName(QStringLiteral("XButtonGly5"));
+  connect(back, &QPushButton::clicked, this, &TVeltrano_DJ::FadeButtonClick);
+  left->addWidget(back);
+  row->addLayout(left);
+  pages_ = new QStackedWidget(setupPanel_);
+  pages_->setObjectName(QStringLiteral("setupPages"));
+  row->addWidget(pages_, 1);
+  const QString captions[] = {tr("Option"), tr("Audio Analysis"), tr("Run Light Editor"), tr("Channel Overview"),
+                              tr("Midi Control")};
+  for (const QString& c : captions) {
+    pageList_->addItem(c);
+    pages_->addWidget(Panel(pages_, QStringLiteral("page"), c, QString()));
+  }
+  connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    pages_->setCurrentIndex(row);
+    pageCaption_->setText(pageList_->item(row)->text());
+  });
+  faderWindow_ = Panel(this, QStringLiteral("faderWindow"), tr("Fader"), tr("24 PAR channels and device buttons"));
+  faderWindow_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
+  programEditor_ = Panel(this, QStringLiteral("programEditor"), tr("Program Editor"),
+                         tr("device slots, channel faders, Tilt/Pan and programs"));
+  programEditor_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
+
+}
+
+bool TVeltrano_DJ::faderWindowVisible() const { return faderWindow_ && faderWindow_->isVisibleTo(this); }
+bool TVeltrano_DJ::programEditorVisible() const { return programEditor_ && programEditor_->isVisibleTo(this); }
+QString TVeltrano_DJ::infoText() const { return infoLabel_ ? infoLabel_->text() : QString(); }
+
+void TVeltrano_DJ::FadeButtonClick() {
+  faderWindow_->show();
+  programEditor_->hide();
+}
+
+void TVeltrano_DJ::XButtonGly2Click() {
+  faderWindow_->hide();
+  programEditor_->show();
+}
+
+void TVeltrano_DJ::SetupButtonClick() {
+  faderWindow_->hide();
+  programEditor_->hide();
+}
+
+void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
+
+void TVeltrano_DJ::XButtonGly1Click() {
+  const QString manual = ProgramDir() + QStringLiteral("Veltrano_DJ.pdf");
+  if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
+    QMessageBox::critical(this, QStringLiteral("ERROR"),
+                          tr("The manual %1 cannot be opened: the file was not found or no viewer is set up.")
+                              .arg(manual));
+  }
+}
+
+void TVeltrano_DJ::ExitButtonClick() {
+  if (hooks_.saveSettings) hooks_.saveSettings();
+  close();
+}
+
+void TVeltrano_DJ::EngineTimerTimer() { engine_.Tick(); }
+
+void TVeltrano_DJ::RefreshTimerTimer() {
+  OutputRefresh(show_, *this);
+  static int n = 0;
+  if (++n % 10 == 0) UpdateStatus();
+}
+
+void TVeltrano_DJ::UpdateStatus() {
+  if (!statusLabel_) return;
+  statusLabel_->setText(show_.Console.StandbyOn ? tr("STANDBY") : tr("LIVE"));
+}
+
+void TVeltrano_DJ::WaitProcessing(int ms) {
+  // The engine keeps ticking through these waits so the outputs receive the standby values.
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TVeltrano_DJ::closeEvent(QCloseEvent* e) {
+  if (closed_) {
+    e->accept();
+    return;
+  }
+  if (closing_ || !hooks_.confirmClose || !hooks_.confirmClose()) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  FormClose();
+  closed_ = true;
+  e->accept();
+}
+
+void TVeltrano_DJ::FormClose() {
+  // 1. MIDI input closes with the MIDI issue. 2. Standby for the ticks that follow.
+  show_.Console.StandbyOn = 1;
+  UpdateStatus();
+  // 3.
+  WaitProcessing(500);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  WaitProcessing(250);
+  // 4. The visualiser disconnects with its issue. 5.
+  WaitProcessing(250);
+  rememberedPos_ = pos();
+  // 6.
+  if (hooks_.saveProject) hooks_.saveProject();
+  // 7.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  engineTimer_->setEnabled(false);
+  refreshTimer_->setEnabled(false);
+  if (hooks_.closeWelcome) hooks_.closeWelcome();
+}
+
+void TVeltrano_DJ::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  snapTimer_->start();  // snap once the move has settled
+}
+
+void TVeltrano_DJ::ApplySnap() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  const SnapRect r = SnapToWorkArea({frame.left(), frame.top(), frame.width(), frame.height()},
+                                    {area.left(), area.top(), area.width(), area.height()});
+  if (r.left != frame.left() || r.top != frame.top()) move(r.left, r.top);
+}
+
+void TVeltrano_DJ::wheelEvent(QWheelEvent* e) {
+  // The tempo wheel area belongs to the beat manager; it takes the turn once it exists.
+  QWidget::wheelEvent(e);
+}
+
+void TVeltrano_DJ::mousePressEvent(QMouseEvent* e) {
+  // A press on the top bar drags the window as if its caption were pressed.
+  if (e->button() == Qt::LeftButton && e->position().y() < topBarTop_ + kTopBarHeight && windowHandle()) {
+    windowHandle()->startSystemMove();
+    return;
+  }
+  QWidget::mousePressEvent(e);
+}
+
+}  // namespace vdj

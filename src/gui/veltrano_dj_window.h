@@ -1,0 +1,122 @@
+// TVeltrano_DJ: the main window that hosts the console, fader, program editor and setup pages.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/output_refresh.h"
+#include "model/show.h"
+#include "platform/high_res_timer.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QFrame;
+class QTimer;
+
+namespace vdj {
+
+// Texts of the main window (English; the language issue adds German).
+inline constexpr const char* IDS_1 = "save and exit project?";
+inline constexpr const char* IDS_16 = "!!! no audio inputs available !!!";
+
+QString WindowCaption();
+
+class TVeltrano_DJ : public QWidget, private RefreshView {
+  Q_OBJECT
+
+ public:
+  // What other parts of the program plug into the window's life cycle.
+  struct Hooks {
+    std::function<bool()> confirmClose;        // default: an OK/Cancel box with IDS_1
+    std::function<void()> saveSettings;        // exit button: main and audio settings
+    std::function<void()> saveProject;         // close: project record and library
+    std::function<void(int)> advanceProgress;  // welcome window progress during creation
+    std::function<void()> closeWelcome;        // ends the program
+  };
+
+  struct Options {
+    bool frameless = true;               // settings "SplashScreen"
+    bool rememberPosition = false;       // "window position notice"
+    int framePosX = 10, framePosY = 10;  // "FramePosx", "FramePosY"
+  };
+
+  TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);
+  ~TVeltrano_DJ() override;
+
+  void FormCreate();
+  Hooks& hooks() { return hooks_; }
+  Engine& engine() { return engine_; }
+  HighResTimer& engineTimer() { return *engineTimer_; }
+  HighResTimer& refreshTimer() { return *refreshTimer_; }
+  int SetupPanelTop() const { return setupPanelTop_; }
+  QString infoText() const;
+  QPoint rememberedPosition() const { return rememberedPos_; }
+
+  // The three views of the lower panel.
+  bool faderWindowVisible() const;
+  bool programEditorVisible() const;
+
+ public slots:
+  void FadeButtonClick();
+  void XButtonGly2Click();
+  void SetupButtonClick();
+  void ExitButtonClick();
+  void XButtonGly4Click();
+  void XButtonGly1Click();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void EngineTimerTimer();
+  void RefreshTimerTimer();
+  void FormClose();
+  void Progress();
+  void WaitProcessing(int ms);
+  void BuildTopBar();
+  void BuildPanels();
+  void ApplySnap();
+  void UpdateStatus();
+
+  // RefreshView: later issues route these to the program editor and fader window.
+  bool ControllerVisible() const override { return programEditorVisible(); }
+  void ShowLiveValue(int, int) override {}
+  bool FaderVisible() const override { return faderWindowVisible(); }
+  void SetFaderSlider(int, int) override {}
+  void SetFaderMeter(int, int, int) override {}
+
+  Show& show_;
+  Options options_;
+  Hooks hooks_;
+  Engine engine_;
+  HighResTimer* engineTimer_;
+  HighResTimer* refreshTimer_;
+  QTimer* snapTimer_;
+  int setupPanelTop_ = 300;
+  int topBarTop_ = 0;
+  bool closing_ = false;
+  bool closed_ = false;
+  QPoint rememberedPos_;
+
+  QLabel* infoLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QFrame* topBar_ = nullptr;
+  QFrame* beatManager_ = nullptr;
+  QFrame* console_ = nullptr;
+  QFrame* faderWindow_ = nullptr;
+  QFrame* programEditor_ = nullptr;
+  QFrame* setupPanel_ = nullptr;
+  QListWidget* pageList_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QLabel* pageCaption_ = nullptr;
+};
+
+}  // namespace vdj
