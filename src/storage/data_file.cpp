@@ -231,6 +231,16 @@ void TDataFile::Commit() {
   dirty_ = false;
 }
 
+void TDataFile::Discard() {
+  dirty_ = false;
+  image_.clear();
+  struct stat st {};
+  if (::stat(fileName_.c_str(), &st) == 0) {
+    std::string error;
+    (void)ReadWholeFile(fileName_, image_, kMaxFileSize, &error);
+  }
+}
+
 std::vector<TDataFile::Entry> TDataFile::Entries() const {
   std::vector<Entry> out;
   std::size_t pos = 0;

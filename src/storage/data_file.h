@@ -74,6 +74,8 @@ class TDataFile {
   // the file on disk is then the one before the changes.
   void Commit();
   bool dirty() const { return dirty_; }
+  // Forgets pending changes: the file on disk stays as it is.
+  void Discard();
 
   // Every entry in file order, for inspection. Stops with DataFileError at a damaged header.
   struct Entry {

@@ -1,0 +1,33 @@
+// Where things live: the XDG folders, the program folder, and stored backslash paths.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vdj {
+
+// $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute. No trailing '/'.
+std::string XdgDataHome();
+// $XDG_CONFIG_HOME, or ~/.config.
+std::string XdgConfigHome();
+
+// The program folder, ending with '/': the executable's folder when it holds Bin/
+// (a build folder or a portable install), else $XDG_DATA_HOME/VeltranoDJ/.
+std::string FindProgramDir(const std::string& executablePath);
+// The running executable's path, from /proc/self/exe.
+std::string CurrentExecutablePath();
+// Copies what is missing of `shareDir` (the installed data tree) into `programDir`;
+// files already there are kept. False (with `error`) when nothing can be copied.
+bool SeedProgramDir(const std::string& programDir, const std::string& shareDir, std::string* error = nullptr);
+
+// A path as stored in files ("Device\name.VTDJ"), made usable: backslashes become '/',
+// and a relative path is taken from the program folder.
+std::string StoredPathToFs(const std::string& programDir, const std::string& stored);
+// True when a stored path stays inside the program folder: relative, no "..", no drive
+// or root. Paths that fail this are refused for writing into files.
+bool IsSafeStoredPath(const std::string& stored);
+// A path below the program folder in stored form ("Device\x.VTDJ"), or nothing when
+// `fsPath` is not inside it.
+std::optional<std::string> FsPathToStored(const std::string& programDir, const std::string& fsPath);
+
+}  // namespace vdj

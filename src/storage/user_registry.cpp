@@ -1,0 +1,199 @@
+// INI-backed registry keys and values, and the registry moments of start-up and shutdown.
+#include "storage/user_registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <span>
+#include <sstream>
+
+#include "storage/data_file.h"
+#include "storage/device_association.h"
+#include "storage/program_paths.h"
+#include "storage/safe_file.h"
+
+namespace vdj {
+namespace {
+
+std::string NormaliseKey(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '\\') c = '/';
+    if (c == '/' && (out.empty() || out.back() == '/')) continue;
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool Same(const std::string& a, const std::string& b) { return TDataFile::NamesEqual(a, b); }
+
+// Values may hold any text; backslashes and line breaks are escaped.
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out.push_back(s[i]);
+      continue;
+    }
+    const char n = s[++i];
+    out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n);
+  }
+  return out;
+}
+
+// Names cannot hold '=' or line breaks; a name that starts with '[' or ';' would read back as something else.
+std::string CleanName(std::string name) {
+  for (char& c : name)
+    if (c == '=' || c == '\n' || c == '\r') c = '_';
+  if (!name.empty() && (name[0] == '[' || name[0] == ';' || name[0] == '#')) name.insert(name.begin(), '_');
+  return name;
+}
+
+}  // namespace
+
+UserRegistry::UserRegistry(std::string file) : file_(std::move(file)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(file_, bytes, 1u << 20, &loadError_)) return;
+  Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+UserRegistry::Key* UserRegistry::FindKey(const std::string& path) {
+  const std::string k = NormaliseKey(path);
+  for (Key& key : keys_)
+    if (Same(key.path, k)) return &key;
+  return nullptr;
+}
+
+const UserRegistry::Key* UserRegistry::FindKey(const std::string& path) const {
+  return const_cast<UserRegistry*>(this)->FindKey(path);
+}
+
+bool UserRegistry::KeyExists(const std::string& key) const {
+  const std::string k = NormaliseKey(key);
+  for (const Key& key2 : keys_) {
+    if (Same(key2.path, k)) return true;
+    if (key2.path.size() > k.size() && key2.path[k.size()] == '/' && Same(key2.path.substr(0, k.size()), k))
+      return true;
+  }
+  return false;
+}
+
+void UserRegistry::CreateKey(const std::string& key) {
+  const std::string k = NormaliseKey(key);
+  if (k.empty() || FindKey(k)) return;
+  keys_.push_back({CleanName(k), {}});
+}
+
+std::optional<std::string> UserRegistry::ReadValue(const std::string& key, const std::string& name) const {
+  const Key* k = FindKey(key);
+  if (!k) return std::nullopt;
+  for (const Value& v : k->values)
+    if (Same(v.name, name)) return v.data;
+  return std::nullopt;
+}
+
+void UserRegistry::WriteValue(const std::string& key, const std::string& name, const std::string& value) {
+  CreateKey(key);
+  Key* k = FindKey(key);
+  if (!k) return;
+  const std::string clean = CleanName(name);
+  for (Value& v : k->values)
+    if (Same(v.name, clean)) {
+      v.data = value;
+      return;
+    }
+  k->values.push_back({clean, value});
+}
+
+std::string UserRegistry::Serialise() const {
+  std::string out;
+  for (const Key& k : keys_) {
+    out += "[" + k.path + "]\n";
+    for (const Value& v : k.values) out += v.name + "=" + Escape(v.data) + "\n";
+    out += "\n";
+  }
+  return out;
+}
+
+void UserRegistry::Parse(const std::string& text) {
+  keys_.clear();
+  std::istringstream in(text);
+  std::string line;
+  Key* current = nullptr;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const auto close = line.rfind(']');
+      if (close == std::string::npos) {
+        current = nullptr;
+        continue;
+      }
+      const std::string path = NormaliseKey(line.substr(1, close - 1));
+      CreateKey(path);
+      current = FindKey(path);
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (!current || eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    bool dup = false;
+    for (const Value& v : current->values) dup = dup || Same(v.name, name);
+    if (!dup) current->values.push_back({name, Unescape(line.substr(eq + 1))});
+  }
+}
+
+bool UserRegistry::Save(std::string* error) const {
+  std::error_code ec;
+  const auto dir = std::filesystem::path(file_).parent_path();
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    if (error) *error = "cannot create " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  const std::string text = Serialise();
+  return WriteFileSafely(file_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+std::string UserRegistryPath() { return XdgConfigHome() + "/VeltranoDJ/registry.ini"; }
+
+bool IsFirstRun(const UserRegistry& reg) { return !reg.KeyExists(kRegFirstRunKey); }
+
+std::string ReadVisualiserFolder(UserRegistry& reg, std::string* error) {
+  if (auto v = reg.ReadValue(kRegVeltranoKey, kRegVisualiser)) return *v;
+  reg.WriteValue(kRegVeltranoKey, kRegVisualiser, kDefaultVisualiserFolder);
+  reg.Save(error);
+  return kDefaultVisualiserFolder;
+}
+
+bool WriteWelcomeRegistryValues(UserRegistry& reg, const std::string& versionText, const std::string& programDir,
+                                const std::string& visualiserFolder, std::string* error) {
+  reg.WriteValue(kRegVeltranoKey, kRegVersion, versionText);
+  reg.WriteValue(kRegVeltranoKey, kRegPath, programDir);
+  reg.WriteValue(kRegVeltranoKey, kRegVisualiser, visualiserFolder);
+  return reg.Save(error);
+}
+
+bool RegisterDeviceFileType(UserRegistry& reg, const std::string& dataHome, const std::string& programDir) {
+  if (!reg.loadError().empty()) return WriteDeviceFileAssociation(dataHome, programDir);
+  if (reg.KeyExists(kRegMainWindowKey)) return false;
+  reg.CreateKey(kRegMainWindowKey);
+  if (reg.Save()) return false;
+  return WriteDeviceFileAssociation(dataHome, programDir);
+}
+
+}  // namespace vdj

@@ -1,0 +1,79 @@
+// The per-user registry values, kept in an INI file under $XDG_CONFIG_HOME/VeltranoDJ/.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vdj {
+
+// Key paths as in the registry ("Software/Orvantic V4/Veltrano DJ"; backslashes
+// and leading or trailing separators are accepted); one INI section per key, one
+// line per value. Key and value names match regardless of case. A key exists
+// when it or a key below it has a section.
+class UserRegistry {
+ public:
+  // Loads `file`; a missing file is an empty registry. `loadError` is set when the
+  // file exists but cannot be read.
+  explicit UserRegistry(std::string file);
+
+  bool KeyExists(const std::string& key) const;
+  void CreateKey(const std::string& key);
+  std::optional<std::string> ReadValue(const std::string& key, const std::string& name) const;
+  // Creates the key as needed.
+  void WriteValue(const std::string& key, const std::string& name, const std::string& value);
+
+  // Writes the file safely, creating its folder. False (with `error`) on failure.
+  bool Save(std::string* error = nullptr) const;
+
+  const std::string& file() const { return file_; }
+  const std::string& loadError() const { return loadError_; }
+
+  // The INI text of the registry, and its parser (unknown lines are skipped).
+  std::string Serialise() const;
+  void Parse(const std::string& text);
+
+ private:
+  struct Value {
+    std::string name;
+    std::string data;
+  };
+  struct Key {
+    std::string path;
+    std::vector<Value> values;
+  };
+  Key* FindKey(const std::string& path);
+  const Key* FindKey(const std::string& path) const;
+
+  std::string file_;
+  std::string loadError_;
+  std::vector<Key> keys_;
+};
+
+// $XDG_CONFIG_HOME/VeltranoDJ/registry.ini
+std::string UserRegistryPath();
+
+inline constexpr char kRegVeltranoKey[] = "Software/Orvantic V4/Veltrano DJ";
+inline constexpr char kRegFirstRunKey[] = "Software/Orvantic V4";
+inline constexpr char kRegMainWindowKey[] = "Software/Orvantic/Veltrano DJ";
+inline constexpr char kRegVersion[] = "Version";
+inline constexpr char kRegPath[] = "Path";
+inline constexpr char kRegVisualiser[] = "Magic 3D EasyView";
+// Where the visualiser is looked for until the user says otherwise.
+inline constexpr char kDefaultVisualiserFolder[] = "/opt/SLMEV";
+
+// First run: the "Orvantic V4" key is absent.
+bool IsFirstRun(const UserRegistry& reg);
+// The visualiser folder, read when the welcome window opens; a missing value is
+// created with the default and saved (a failed save is reported in `error`, the
+// default is still returned).
+std::string ReadVisualiserFolder(UserRegistry& reg, std::string* error = nullptr);
+// Version, program folder and visualiser folder, written when the welcome window closes.
+bool WriteWelcomeRegistryValues(UserRegistry& reg, const std::string& versionText, const std::string& programDir,
+                                const std::string& visualiserFolder, std::string* error = nullptr);
+// Main-window creation: opens, creating if missing, the "Orvantic\Veltrano DJ" key;
+// only when that fails is the device-file association written (its failures are
+// ignored). True when the association was written.
+bool RegisterDeviceFileType(UserRegistry& reg, const std::string& dataHome, const std::string& programDir);
+
+}  // namespace vdj
