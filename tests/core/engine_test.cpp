@@ -8,6 +8,7 @@
 #include "console/startup.h"
 #include "engine/curves.h"
 #include "engine/engine.h"
+#include "engine/output_refresh.h"
 
 using namespace vdj;
 
@@ -462,6 +463,49 @@ TEST_F(EngineTest, StartupOpensInStandbyWithGroupLevelsFromStepOne) {
   EXPECT_EQ(Con().GroupSpeed[2], 50);
   EXPECT_EQ(P().DeviceSlots[3].Speed, 25);
   EXPECT_EQ(Dev().ChannelSpeed[32][32], 255);
+}
+
+}  // namespace
+
+namespace {
+
+class RefreshLog : public RefreshView {
+ public:
+  bool controller = false, fader = true;
+  std::map<int, int> live, slider, meter;
+  bool ControllerVisible() const override { return controller; }
+  void ShowLiveValue(int ch, int pos) override { live[ch] = pos; }
+  bool FaderVisible() const override { return fader; }
+  void SetFaderSlider(int i, int v) override { slider[i] = v; }
+  void SetFaderMeter(int i, int v, int) override { meter[i] = v; }
+};
+
+TEST_F(EngineTest, RefreshMirrorsLevelsScaledByMasterExceptManual) {
+  PatchSlider(1, 1, 1);
+  PatchSlider(2, 2, 1);
+  Con().StandbyOn = 0;
+  Con().GroupOn[1] = 1;
+  Con().GroupMaster[1] = 128;
+  S().SliderLevel100[1] = 25500;
+  S().SliderManualOn[2] = 1;
+  S().SliderManualLevel[2] = 200;
+  Dev().ChannelCurrent[1][3] = 10.6f;
+  engine->Tick();
+  RefreshLog view;
+  view.controller = true;
+  OutputRefresh(*show, view);
+  EXPECT_EQ(view.slider[1], 128);
+  EXPECT_EQ(view.meter[1], 128);
+  EXPECT_EQ(view.slider.count(2), 0u) << "a manual slider keeps its knob";
+  EXPECT_EQ(view.meter[2], 200);
+  EXPECT_EQ(view.live[3], 255 - 11);
+  // Hidden fader window: only manual meters are set.
+  RefreshLog hidden;
+  hidden.fader = false;
+  OutputRefresh(*show, hidden);
+  EXPECT_TRUE(hidden.slider.empty());
+  EXPECT_EQ(hidden.meter.size(), 1u);
+  EXPECT_TRUE(hidden.live.empty());
 }
 
 }  // namespace
