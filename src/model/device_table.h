@@ -80,6 +80,8 @@ class DeviceDefinition {
   PStr<32> InfoText2{};
   Arr1<i32, 4> InfoInts{};
   std::vector<std::uint8_t> Picture;  // JPEG bytes as stored in the file
+  // The channel picture list: whole 32 x 32 .BMP files, in list order.
+  std::vector<std::vector<std::uint8_t>> ChannelPictures;
 
   // Channel records 0..32; record 0 is unused but carried in the file.
   ChannelDefinition& Channel(int c) { return channels_->Records[c]; }
