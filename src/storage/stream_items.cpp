@@ -77,7 +77,7 @@ std::string ReadShortText(MemoryStream& s) {
 std::string ReadLongText(MemoryStream& s) {
   const std::size_t at = s.position;
   const std::uint32_t n = LoadU32(Take(s, 4, "a long text's length"));
-  if (n > 0x7FFFFFFFu) throw StreamError("long text at byte " + std::to_string(at) + " has a negative length");
+  if (n > 0x7FFFFFFFu) throw StreamError("stream holds a long text with a negative length at byte " + std::to_string(at));
   const std::uint8_t* p = Take(s, n, "a long text");
   return std::string(reinterpret_cast<const char*>(p), n);
 }
