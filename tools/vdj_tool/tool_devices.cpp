@@ -1,4 +1,4 @@
-// Device files and plug-ins for vdj-tool engine.
+// Device files for vdj-tool engine (plug-ins: tool_plugins.cpp).
 #include "tool_devices.h"
 
 #include "subcommand.h"
@@ -7,11 +7,6 @@ namespace vdjtool {
 
 void LoadToolDevice(vdj::Show&, int, const std::string& file) {
   throw UsageError{"cannot load device file " + file + ": this build reads no device files yet"};
-}
-
-ToolPlugins LoadToolPlugins(const std::string& dir, vdj::Engine&) {
-  if (!dir.empty()) throw UsageError{"cannot load plug-ins from " + dir + ": this build has no plug-in host yet"};
-  return {};
 }
 
 }  // namespace vdjtool

@@ -1,0 +1,90 @@
+// The set-up dialog behind DLL_Configure: one field per setting, saved to the plug-in's INI file.
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "plugin_entry.h"
+
+namespace vdjplug {
+
+void ShowSetupDialog(FrameSender& sender, const char* caption) {
+  // vdj-tool and other programs without widgets load the plug-ins too.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+
+  const std::filesystem::path path = sender.SettingsPath();
+  std::string text;
+  ReadTextFile(path, &text);
+  const std::vector<SettingSpec> specs = sender.Specs();
+  const Settings current = ResolveSettings(specs, ParseIniSection(text, "output"));
+
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setObjectName(QString::fromUtf8(sender.Name().c_str()) + "_setup");
+  dialog.setWindowTitle(QString::fromUtf8(caption) + " set-up");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+
+  std::vector<std::pair<SettingSpec, QWidget*>> fields;
+  for (const SettingSpec& spec : specs) {
+    QWidget* w = nullptr;
+    if (spec.kind == SettingKind::Integer) {
+      auto* box = new QSpinBox(&dialog);
+      box->setRange(static_cast<int>(spec.min), static_cast<int>(spec.max));
+      box->setValue(static_cast<int>(current.Int(spec.key)));
+      w = box;
+    } else {
+      auto* edit = new QLineEdit(QString::fromUtf8(current.Text(spec.key).c_str()), &dialog);
+      if (spec.kind == SettingKind::Text) edit->setMaxLength(static_cast<int>(spec.max));
+      if (spec.key == "cid") edit->setReadOnly(true);  // generated once, kept for the source's lifetime
+      w = edit;
+    }
+    w->setObjectName(QString::fromStdString(spec.key));
+    form->addRow(QString::fromUtf8(spec.label.c_str()), w);
+    fields.emplace_back(spec, w);
+  }
+  form->addRow(new QLabel(QString::fromStdString("Saved in " + path.string()), &dialog));
+
+  auto* error = new QLabel(&dialog);
+  error->setObjectName("error");
+  error->setStyleSheet("color: #b00000");
+  error->setWordWrap(true);
+  layout->addWidget(error);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    IniValues values;
+    for (const auto& [spec, w] : fields) {
+      std::string v;
+      if (auto* box = qobject_cast<QSpinBox*>(w))
+        v = std::to_string(box->value());
+      else
+        v = qobject_cast<QLineEdit*>(w)->text().trimmed().toStdString();
+      if (spec.key == "cid" && v.empty()) continue;
+      const std::string why = CheckSetting(spec, v);
+      if (!why.empty()) {
+        error->setText(QString::fromStdString(why));
+        w->setFocus();
+        return;
+      }
+      values[spec.key] = v;
+    }
+    std::string latest;  // the sender may have added its id since the dialog opened
+    ReadTextFile(path, &latest);
+    std::string why;
+    if (!WriteTextFileAtomic(path, UpdateIniSection(latest, "output", values), &why)) {
+      error->setText(QString::fromStdString(why));
+      return;
+    }
+    sender.ReloadSettings();
+    dialog.accept();
+  });
+  dialog.exec();
+}
+
+}  // namespace vdjplug

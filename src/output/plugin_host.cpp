@@ -1,0 +1,200 @@
+// Plug-in loading with dlopen/dlsym, the group and version check, and the engine's view of the plug-ins.
+#include "output/plugin_host.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+
+namespace vdj {
+namespace {
+
+constexpr const char* kEmptyText = "";
+// Bounds the read of a text the plug-in may have left unterminated; the name keeps 255 per the table.
+constexpr std::size_t kPluginTextMax = 1024;
+
+// The four host callbacks; they do nothing but exist with the argument lists plug-ins expect.
+void HostCallback1(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void HostCallback2(int32_t, int32_t) {}
+int32_t HostCallback3(int32_t) { return 255; }
+void HostCallback4(int32_t, VdjVariant, VdjVariant) {}
+
+std::string ReadText(void* entry, std::size_t max) {
+  const char* p = reinterpret_cast<DLL_Text_fn>(entry)();
+  if (p == nullptr) return {};
+  return std::string(p, strnlen(p, max));
+}
+
+bool Accepted(const PluginSlot& s) {
+  return s.PluginGroup == VDJ_PLUGIN_GROUP && s.PluginVersionId == VDJ_PLUGIN_VERSION_ID;
+}
+
+}  // namespace
+
+class PluginHost::SlotOutput : public OutputSink {
+ public:
+  explicit SlotOutput(DLL_Senddata_fn fn) : fn_(fn) {}
+  void SendData(int channel, int value) override { fn_(channel, value, 0, 0, kEmptyText); }
+
+ private:
+  DLL_Senddata_fn fn_;
+};
+
+PluginHost::PluginHost(Arr1<u8, kStatusFlags>& statusFlags, HostLanguage language)
+    : statusFlags_(statusFlags), language_(language) {}
+
+PluginHost::~PluginHost() { Shutdown(); }
+
+std::string PluginHost::ErrorText(HostLanguage language) {
+  // ID_Error1-1, a line break, ID_Error1-2.
+  if (language == HostLanguage::German)
+    return "! ! ! Interner Programmfehler ! ! !\n"
+           " USB zu DMX Treiber veraltete Version behebe das Problem und starte das Program neu!";
+  return "! ! ! internal Program error ! ! !\n"
+         "USB to DMX drivers outdated version,fixes the problem and start the program again!";
+}
+
+std::vector<PluginGridRow> PluginHost::LoadPlugins(const std::filesystem::path& programDir) {
+  LoadPluginFolder(programDir / "Plugin");
+  return FillPluginGrid();
+}
+
+void PluginHost::LoadPluginFolder(const std::filesystem::path& folder) {
+  // Name order rather than directory order, so that the load order is predictable.
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (it->is_regular_file(fileEc)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+  for (const auto& f : files) LoadPlugin(f);
+}
+
+void PluginHost::LoadPlugin(const std::filesystem::path& path) {
+  const int k = pluginCount_;
+  if (k == -1 || k == kPluginSlots) return;
+  PluginSlot& slot = slots_[static_cast<std::size_t>(k)];
+  const std::string pathText = path.string();
+
+  void* handle = dlopen(pathText.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) {
+    for (int j = 0; j < k; ++j) {
+      if (slots_[static_cast<std::size_t>(j)].Handle == handle) {
+        Raise(AlreadyInstalledText());
+        dlclose(handle);  // drops only the extra reference
+        return;
+      }
+    }
+  }
+
+  if (handle != nullptr) {
+    static constexpr const char* kExports[] = {"DLL_Activate",    "DLL_Senddata",  "DLL_SenddataRec",
+                                               "DLL_IsSending",   "DLL_SendMessage", "DLL_IdGroup",
+                                               "DLL_GetVersion",  "DLL_GetVersionID", "DLL_GetName",
+                                               "DLL_GetCaption"};
+    void* entry[std::size(kExports)] = {};
+    bool complete = true;
+    for (std::size_t i = 0; i < std::size(kExports); ++i) {
+      entry[i] = dlsym(handle, kExports[i]);
+      if (entry[i] == nullptr) complete = false;
+    }
+    if (!complete) {
+      Raise(NotCompatibleText(pathText));
+      dlclose(handle);
+      slot = PluginSlot{};
+    } else {
+      slot = PluginSlot{};
+      slot.Handle = handle;
+      slot.Path = pathText;
+      slot.SendData = reinterpret_cast<DLL_Senddata_fn>(entry[1]);
+      slot.SendDataRec = entry[2];
+      slot.IsSending = entry[3];
+      slot.PluginName = ReadText(entry[8], kPluginNameMax);
+      slot.PluginCaption = ReadText(entry[9], kPluginTextMax);
+      slot.PluginVersion = ReadText(entry[6], kPluginTextMax);
+      slot.PluginVersionId = ReadText(entry[7], kPluginTextMax);
+      slot.PluginGroup = ReadText(entry[5], kPluginTextMax);
+      // A plug-in of another group or interface version may expect other arguments: it is not activated.
+      if (Accepted(slot)) {
+        reinterpret_cast<DLL_Activate_fn>(entry[0])(HostCallback1, HostCallback2, HostCallback3,
+                                                     HostCallback4);
+        slot.Activated = true;
+        slot.Deactivate = reinterpret_cast<DLL_Deactivate_fn>(dlsym(handle, "DLL_Deactivate"));
+        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData));
+      }
+      pluginCount_ = k + 1;
+    }
+  }
+  CheckSet();
+}
+
+void PluginHost::CheckSet() {
+  if (pluginCount_ <= 0) return;
+  for (int k = 0; k < pluginCount_; ++k) {
+    const PluginSlot& s = slots_[static_cast<std::size_t>(k)];
+    if (s.Handle != nullptr && !Accepted(s)) {
+      Raise(ErrorText(language_));
+      statusFlags_[10] = 0;
+      pluginCount_ = -1;
+      Shutdown();  // the accepted ones will receive nothing until the next start
+      return;
+    }
+  }
+}
+
+std::vector<PluginGridRow> PluginHost::FillPluginGrid() const {
+  std::vector<PluginGridRow> rows;
+  for (int k = 0; k < pluginCount_; ++k) {
+    const PluginSlot& s = slots_[static_cast<std::size_t>(k)];
+    if (s.Handle == nullptr)
+      rows.push_back({});
+    else
+      rows.push_back({s.PluginCaption, s.PluginVersion});
+  }
+  return rows;
+}
+
+bool PluginHost::ConfigurePlugin(int row, int column) {
+  if (column != 0 || row < 0 || row >= pluginCount_) return false;
+  const PluginSlot& s = slots_[static_cast<std::size_t>(row)];
+  if (s.Handle == nullptr) return false;
+  auto configure = reinterpret_cast<DLL_Configure_fn>(dlsym(s.Handle, "DLL_Configure"));
+  if (configure == nullptr) return false;
+  configure();
+  return true;
+}
+
+std::vector<PluginMessage> PluginHost::TakeMessages() {
+  std::vector<PluginMessage> out;
+  out.swap(messages_);
+  return out;
+}
+
+std::vector<OutputSink*> PluginHost::Outputs() {
+  std::vector<OutputSink*> out;
+  if (pluginCount_ <= 0) return out;
+  for (auto& o : outputs_) out.push_back(o.get());
+  return out;
+}
+
+void PluginHost::AttachTo(Engine& engine) {
+  for (OutputSink* o : Outputs()) engine.AddOutput(o);
+}
+
+void PluginHost::DetachFrom(Engine& engine) {
+  for (auto& o : outputs_) engine.RemoveOutput(o.get());
+}
+
+void PluginHost::Shutdown() {
+  for (PluginSlot& s : slots_) {
+    if (s.Handle == nullptr || !s.Activated) continue;
+    if (s.Deactivate != nullptr) s.Deactivate();
+    s.Activated = false;
+  }
+}
+
+}  // namespace vdj
