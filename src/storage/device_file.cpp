@@ -247,7 +247,7 @@ DeviceLoadResult ReloadDeviceFile(const std::string& file, Show& show, int d) {
     run.ChannelTarget[slot][ch] = first.StepValue(1, c);
     run.ChannelTarget16[slot][ch] = static_cast<float>(first.StepValue(1, c)) * 255.0f;
   }
-  run.EndStep[slot] = static_cast<u16>(first.StepCount);
+  run.EndStep[slot] = static_cast<u16>(StepsInUse(first));
   return r;
 }
 

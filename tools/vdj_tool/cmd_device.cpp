@@ -1,0 +1,287 @@
+// vdj-tool device: dump, copy and build device files.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/device_file.h"
+#include "storage/safe_file.h"
+#include "storage/text_1252.h"
+#include "subcommand.h"
+
+namespace vdjtool {
+namespace {
+
+using nlohmann::json;
+using namespace vdj;
+
+constexpr const char* kHelp =
+    R"(usage: vdj-tool device dump FILE
+       vdj-tool device copy IN OUT
+       vdj-tool device new SPEC.json -o OUT.VTDJ
+
+dump  prints the device file as JSON:
+        {"DeviceName", "DeviceType", "ChannelCount", "InfoValue", "InfoText1", "InfoText2",
+         "InfoInts": [4], "Picture": {"bytes", "width", "height"}, "ChannelPictures": count,
+         "Channels": [for channels 1..ChannelCount: {"Channel", "Name", "Function", "Active",
+           "Picture", "RangeCount", "Ranges": [{"Name", "Picture", "From", "To", "Value",
+           "IsDefault"}]}],
+         "Programs": [for programs 0..999 with StepCount > 0: {"Program", "StepCount",
+           "Steps": [[32 channel values] for steps 1..StepCount]}]}
+      Texts are converted from Windows-1252 to UTF-8. "width"/"height" come from the
+      JPEG frame header (0 when there is no picture). A RangeCount above 255 lists 255
+      ranges, a StepCount above 999 lists 999 steps.
+copy  loads IN and saves it as OUT (written to a temporary file, then renamed).
+new   builds a device file from a JSON description (UTF-8 texts):
+        {"DeviceName": "Mover",             (at most 64 characters)
+         "DeviceType": "Mover 575",         (at most 64; becomes the slot's name)
+         "InfoValue": 0, "InfoText1": "", "InfoText2": "", "InfoInts": [0, 0, 0, 0],
+         "Picture": "mover.jpg",            (optional JPEG file)
+         "ChannelPictures": ["tilt.bmp"],   (optional 32 x 32 .BMP files, list order)
+         "Channels": [                      (at most 32, channel 1 first)
+           {"Name": "Tilt",                 (at most 35 characters)
+            "Function": 1,                  (function code, see below)
+            "Active": 0,                    (1 = the device's dimmer, with code 5)
+            "Picture": 0,                   (index into ChannelPictures)
+            "Ranges": [                     (at most 255)
+              {"Name": "open", "From": 0, "To": 255, "Value": 0 (default From),
+               "Picture": 0, "Default": true}]}],
+         "Programs": [                      (programs 0..999; the editor offers 1..999)
+           {"Program": 1, "Steps": [[values 0..255 of channels 1..32], ...]}]}
+      Paths are taken from the folder of SPEC.json. Missing keys are 0 or empty; a
+      step lists at most 32 values, the rest are 0; at most 999 steps.
+      Function codes: 0 none, 1 Tilt (horizontal, X), 2 Pan (vertical, Y), 3 Tilt fine,
+      4 Pan fine, 5 Dimmer, 6 Strobe, 7 Shutter, 8 Gobo, 9 Fade, 10 Color,
+      11..34 colour components: code k is red/green/blue/white for (k - 11) mod 4 = 0..3
+      of colour group (k - 11) div 4 + 1.
+A refused or damaged file prints the reason on stderr and exits with status 1.
+)";
+
+std::unique_ptr<DeviceDefinition> Load(const std::string& file) {
+  auto def = std::make_unique<DeviceDefinition>();
+  const DeviceLoadResult r = ReadDeviceFile(file, *def);
+  if (!r.loaded()) throw std::runtime_error(r.message);
+  return def;
+}
+
+json Text(const std::string& s) { return Cp1252ToUtf8(s); }
+
+json Dump(const DeviceDefinition& d) {
+  json j;
+  j["DeviceName"] = Text(d.DeviceName.str());
+  j["DeviceType"] = Text(d.DeviceType.str());
+  j["ChannelCount"] = d.ChannelCount;
+  j["InfoValue"] = d.InfoValue;
+  j["InfoText1"] = Text(d.InfoText1.str());
+  j["InfoText2"] = Text(d.InfoText2.str());
+  j["InfoInts"] = json::array();
+  for (const i32 v : d.InfoInts) j["InfoInts"].push_back(v);
+  int w = 0, h = 0;
+  JpegSize(d.Picture, w, h);
+  j["Picture"] = {{"bytes", d.Picture.size()}, {"width", w}, {"height", h}};
+  j["ChannelPictures"] = d.ChannelPictures.size();
+  json& channels = j["Channels"] = json::array();
+  for (int c = 1; c <= d.ChannelCount; ++c) {
+    const ChannelDefinition& ch = d.Channel(c);
+    json ranges = json::array();
+    for (int m = 1; m <= RangesInUse(ch); ++m) {
+      const ValueRange& r = ch.Ranges[static_cast<std::size_t>(m)];
+      ranges.push_back({{"Name", Text(ChannelEntryName(ch, m))},
+                        {"Picture", r.Picture},
+                        {"From", r.From},
+                        {"To", r.To},
+                        {"Value", r.Value},
+                        {"IsDefault", r.IsDefault}});
+    }
+    channels.push_back({{"Channel", c},
+                        {"Name", Text(ChannelEntryName(ch, 0))},
+                        {"Function", ch.Function},
+                        {"Active", ch.Active},
+                        {"Picture", ch.Picture},
+                        {"RangeCount", ch.RangeCount},
+                        {"Ranges", std::move(ranges)}});
+  }
+  json& programs = j["Programs"] = json::array();
+  for (int p = 0; p < kMaxPrograms; ++p) {
+    if (!d.hasProgram(p)) continue;
+    const Program& pr = d.program(p);
+    if (pr.StepCount <= 0) continue;
+    json steps = json::array();
+    for (int s = 1; s <= StepsInUse(pr); ++s) {
+      json values = json::array();
+      for (int c = 1; c <= kDeviceChannels; ++c) values.push_back(pr.StepValue(s, c));
+      steps.push_back(std::move(values));
+    }
+    programs.push_back({{"Program", p}, {"StepCount", pr.StepCount}, {"Steps", std::move(steps)}});
+  }
+  return j;
+}
+
+// --- device new ---
+
+[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw UsageError{where + ": " + what}; }
+
+long long Int(const json& j, const char* key, const std::string& where, long long lo, long long hi, long long def = 0) {
+  if (!j.contains(key)) return def;
+  const json& v = j[key];
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (!v.is_number_integer()) Bad(where, std::string(key) + " must be a whole number");
+  const long long n = v.get<long long>();
+  if (n < lo || n > hi) Bad(where, std::string(key) + " must be " + std::to_string(lo) + ".." + std::to_string(hi));
+  return n;
+}
+
+std::string Str(const json& j, const char* key, const std::string& where, std::size_t max) {
+  if (!j.contains(key)) return {};
+  if (!j[key].is_string()) Bad(where, std::string(key) + " must be a text");
+  const std::string t = Utf8ToCp1252(j[key].get<std::string>());
+  if (t.size() > max) Bad(where, std::string(key) + " is longer than " + std::to_string(max) + " characters");
+  return t;
+}
+
+const json& Arr(const json& j, const char* key, const std::string& where) {
+  static const json kEmpty = json::array();
+  if (!j.contains(key)) return kEmpty;
+  if (!j[key].is_array()) Bad(where, std::string(key) + " must be a list");
+  return j[key];
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& base, const std::string& name, const std::string& where) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile((base / name).string(), bytes, 64u << 20, &error)) Bad(where, "cannot read " + name + ": " + error);
+  return bytes;
+}
+
+void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition& d) {
+  if (!spec.is_object()) Bad("SPEC", "must be a JSON object");
+  d.DeviceName.set(Str(spec, "DeviceName", "SPEC", 64));
+  d.DeviceType.set(Str(spec, "DeviceType", "SPEC", 64));
+  d.InfoValue = static_cast<i32>(Int(spec, "InfoValue", "SPEC", INT32_MIN, INT32_MAX));
+  d.InfoText1.set(Str(spec, "InfoText1", "SPEC", 32));
+  d.InfoText2.set(Str(spec, "InfoText2", "SPEC", 32));
+  const json& infoInts = Arr(spec, "InfoInts", "SPEC");
+  if (infoInts.size() > 4) Bad("SPEC", "InfoInts holds at most 4 numbers");
+  for (std::size_t i = 0; i < infoInts.size(); ++i) {
+    if (!infoInts[i].is_number_integer()) Bad("InfoInts", "must be whole numbers");
+    d.InfoInts[i + 1] = infoInts[i].get<i32>();
+  }
+  if (spec.contains("Picture")) {
+    d.Picture = ReadFile(base, Str(spec, "Picture", "SPEC", 4096), "Picture");
+    int w, h;
+    if (!JpegSize(d.Picture, w, h)) Bad("Picture", "is not a JPEG file");
+  }
+  for (const json& p : Arr(spec, "ChannelPictures", "SPEC")) {
+    if (!p.is_string()) Bad("ChannelPictures", "must be file names");
+    auto bmp = ReadFile(base, p.get<std::string>(), "ChannelPictures");
+    if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') Bad("ChannelPictures", p.get<std::string>() + " is not a .BMP file");
+    const std::uint32_t size = bmp[2] | bmp[3] << 8 | bmp[4] << 16 | static_cast<std::uint32_t>(bmp[5]) << 24;
+    if (size != bmp.size()) Bad("ChannelPictures", p.get<std::string>() + ": the size field does not match the file");
+    d.ChannelPictures.push_back(std::move(bmp));
+  }
+  const json& channels = Arr(spec, "Channels", "SPEC");
+  if (channels.size() > static_cast<std::size_t>(kDeviceChannels)) Bad("Channels", "at most 32");
+  d.ChannelCount = static_cast<i32>(channels.size());
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const json& cj = channels[i];
+    const std::string where = "channel " + std::to_string(i + 1);
+    if (!cj.is_object()) Bad(where, "must be an object");
+    ChannelDefinition& ch = d.Channel(static_cast<int>(i + 1));
+    SetChannelEntryName(ch, 0, Str(cj, "Name", where, 35));
+    ch.Function = static_cast<i32>(Int(cj, "Function", where, 0, 255));
+    ch.Active = static_cast<u8>(Int(cj, "Active", where, 0, 1));
+    ch.Picture = static_cast<i32>(Int(cj, "Picture", where, 0, 0x7FFFFFFF));
+    const json& ranges = Arr(cj, "Ranges", where);
+    if (ranges.size() > 255) Bad(where, "at most 255 ranges");
+    ch.RangeCount = static_cast<i32>(ranges.size());
+    for (std::size_t m = 0; m < ranges.size(); ++m) {
+      const json& rj = ranges[m];
+      const std::string rw = where + " range " + std::to_string(m + 1);
+      if (!rj.is_object()) Bad(rw, "must be an object");
+      ValueRange& r = ch.Ranges[m + 1];
+      SetChannelEntryName(ch, static_cast<int>(m + 1), Str(rj, "Name", rw, 35));
+      r.From = static_cast<i32>(Int(rj, "From", rw, 0, 255));
+      r.To = static_cast<i32>(Int(rj, "To", rw, 0, 255, 255));
+      if (r.To < r.From) Bad(rw, "To is below From");
+      r.Value = static_cast<i32>(Int(rj, "Value", rw, 0, 255, r.From));
+      r.Picture = static_cast<i32>(Int(rj, "Picture", rw, 0, 0x7FFFFFFF));
+      r.IsDefault = static_cast<u8>(Int(rj, "Default", rw, 0, 1));
+    }
+  }
+  for (const json& pj : Arr(spec, "Programs", "SPEC")) {
+    if (!pj.is_object()) Bad("Programs", "must be objects");
+    const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
+    const std::string where = "program " + std::to_string(p);
+    if (d.hasProgram(p)) Bad(where, "is given twice");
+    const json& steps = Arr(pj, "Steps", where);
+    if (steps.size() > static_cast<std::size_t>(kMaxSteps - 1)) Bad(where, "at most 999 steps");
+    Program& pr = d.mutableProgram(p);
+    pr.StepCount = static_cast<i32>(steps.size());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const json& vals = steps[s];
+      const std::string sw = where + " step " + std::to_string(s + 1);
+      if (!vals.is_array() || vals.size() > static_cast<std::size_t>(kDeviceChannels)) Bad(sw, "must list at most 32 values");
+      for (std::size_t c = 0; c < vals.size(); ++c) {
+        if (!vals[c].is_number_integer() || vals[c].get<long long>() < 0 || vals[c].get<long long>() > 255)
+          Bad(sw, "values must be 0..255");
+        pr.StepValue(static_cast<int>(s + 1), static_cast<int>(c + 1)) = vals[c].get<u8>();
+      }
+    }
+  }
+}
+
+void Save(const std::string& out, const DeviceDefinition& d) {
+  const DeviceSaveResult r = WriteDeviceFile(out, d);
+  if (!r.ok) throw std::runtime_error(r.error);
+}
+
+int RunDevice(const Args& args) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::cout << kHelp;
+    return args.empty() ? 2 : 0;
+  }
+  const std::string& verb = args[0];
+  if (verb == "dump") {
+    if (args.size() != 2) throw UsageError{"dump expects FILE (see --help)"};
+    std::cout << Dump(*Load(args[1])).dump() << "\n";
+    return 0;
+  }
+  if (verb == "copy") {
+    if (args.size() != 3) throw UsageError{"copy expects IN OUT (see --help)"};
+    Save(args[2], *Load(args[1]));
+    return 0;
+  }
+  if (verb == "new") {
+    std::string spec, out;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "-o" && i + 1 < args.size()) {
+        out = args[++i];
+      } else if (spec.empty() && !args[i].empty() && args[i][0] != '-') {
+        spec = args[i];
+      } else {
+        throw UsageError{"new expects SPEC.json -o OUT.VTDJ (see --help)"};
+      }
+    }
+    if (spec.empty() || out.empty()) throw UsageError{"new expects SPEC.json -o OUT.VTDJ (see --help)"};
+    std::ifstream in(spec);
+    if (!in) throw UsageError{"cannot open " + spec};
+    json j;
+    try {
+      in >> j;
+    } catch (const json::exception& e) {
+      throw UsageError{spec + " is not valid JSON: " + e.what()};
+    }
+    auto d = std::make_unique<DeviceDefinition>();
+    Build(j, std::filesystem::path(spec).parent_path(), *d);
+    Save(out, *d);
+    return 0;
+  }
+  throw UsageError{"unknown verb '" + verb + "' (see --help)"};
+}
+
+const Register reg("device", "dump, copy or build device files (.VTDJ)", RunDevice);
+
+}  // namespace
+}  // namespace vdjtool
