@@ -76,6 +76,9 @@ TDataFile::TDataFile(std::string fileName) : fileName_(std::move(fileName)) {
   if (!ReadWholeFile(fileName_, image_, kMaxFileSize, &error)) throw DataFileError(error);
 }
 
+TDataFile::TDataFile(std::string fileName, std::vector<std::uint8_t> image)
+    : fileName_(std::move(fileName)), image_(std::move(image)) {}
+
 TDataFile::~TDataFile() {
   if (!dirty_) return;
   try {

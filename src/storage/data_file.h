@@ -38,6 +38,8 @@ class TDataFile {
 
   // Throws DataFileError when the file exists but cannot be read.
   explicit TDataFile(std::string fileName);
+  // Works on `image` as if it had been read from `fileName` (for checks and fuzzing).
+  TDataFile(std::string fileName, std::vector<std::uint8_t> image);
   // Commits pending writes; a failure here is lost, so callers that care call Commit().
   ~TDataFile();
   TDataFile(const TDataFile&) = delete;

@@ -1,0 +1,113 @@
+// vdj-tool datafile, project and library subcommands on real files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+  int status;
+  std::string out;
+};
+
+Run Tool(const std::string& args) {
+  const std::string cmd = std::string(VDJ_TOOL_PATH) + " " + args + " 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  Run r{-1, {}};
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class ToolStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vdj_tool_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string P(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
+  fs::path dir_;
+};
+
+TEST_F(ToolStorage, DatafileWriteReadDeleteDump) {
+  const std::string f = P("s.dat");
+  EXPECT_EQ(Tool("datafile write " + f + " StartSection Language --int 2").status, 0);
+  EXPECT_EQ(Tool("datafile write " + f + " StartSection MidiDev --string 'Käse'").status, 0);
+  EXPECT_EQ(Tool("datafile write " + f + " StartSection SplashScreen --bool 0").status, 0);
+  EXPECT_EQ(Tool("datafile read " + f + " startsection LANGUAGE --int").out, "2\n");
+  EXPECT_EQ(Tool("datafile read " + f + " StartSection MidiDev --string").out, "Käse\n");
+  EXPECT_EQ(Tool("datafile read " + f + " StartSection SplashScreen --bool --default 1").out, "0\n");
+  EXPECT_EQ(Tool("datafile read " + f + " StartSection Missing --int --default 7").out, "7\n");
+  EXPECT_EQ(Tool("datafile delete " + f + " StartSection Language").status, 0);
+  const auto dump = nlohmann::json::parse(Tool("datafile dump " + f).out);
+  ASSERT_EQ(dump.size(), 2u);
+  EXPECT_EQ(dump[0]["key"], "MidiDev");
+  EXPECT_EQ(dump[0]["length"], 5);
+  EXPECT_EQ(dump[0]["data"], "4be4736500") << "stored as Windows-1252";
+  EXPECT_EQ(dump[1]["data"], "00");
+}
+
+TEST_F(ToolStorage, DatafileErrorsExitNonZero) {
+  FILE* f = std::fopen((dir_ / "bad.dat").c_str(), "wb");
+  std::fputs(std::string(120, 'q').c_str(), f);
+  std::fclose(f);
+  EXPECT_EQ(Tool("datafile read " + P("bad.dat") + " a b --int").status, 1);
+  EXPECT_EQ(Tool("datafile read " + P("bad.dat") + " a b").status, 2);
+  EXPECT_EQ(Tool("datafile write " + P("x.dat") + " a b --int nine").status, 2);
+  EXPECT_EQ(Tool("datafile write " + P("x.dat") + " a " + std::string(36, 'k') + " --int 1").status, 1);
+}
+
+TEST_F(ToolStorage, ProjectListNewRenameShowDelete) {
+  const std::string f = P("Device.dat");
+  EXPECT_EQ(Tool("project list " + f).out, "new project\n");
+  EXPECT_EQ(Tool("project new " + f + " 'Zweite Show'").out, "1\n");
+  EXPECT_EQ(Tool("project rename " + f + " 0 Erste").status, 0);
+  EXPECT_EQ(Tool("project list " + f).out, "Erste\nZweite Show\n");
+  const auto show = nlohmann::json::parse(Tool("project show " + f + " 1").out);
+  EXPECT_EQ(show["Name"], "Zweite Show");
+  EXPECT_EQ(show["Sliders"].size(), 24u);
+  EXPECT_EQ(show["DeviceSlots"].size(), 32u);
+  EXPECT_EQ(show["SwitchChannels"][3]["Name"], "Switch Channel 4");
+  EXPECT_EQ(show["FogName"], "Fog");
+  EXPECT_TRUE(show["Functions"].empty());
+  EXPECT_EQ(Tool("project delete " + f + " 0").status, 0);
+  EXPECT_EQ(Tool("project list " + f).out, "Zweite Show\n");
+  EXPECT_TRUE(fs::exists(dir_ / "Device.dat-Copy"));
+  EXPECT_EQ(Tool("project show " + f + " 5").status, 1);
+  EXPECT_EQ(Tool("project delete " + f + " x").status, 2);
+}
+
+TEST_F(ToolStorage, LibraryInitAndDump) {
+  const std::string f = P("Index.dat");
+  EXPECT_EQ(Tool("library init " + f).status, 0);
+  EXPECT_EQ(Tool("library init " + f).status, 2) << "no silent overwrite";
+  const auto one = nlohmann::json::parse(Tool("library dump " + f + " --members 3 --program 12").out);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]["name"], "Pars3-Prog12");
+  EXPECT_EQ(one[0]["steps"], 1);
+  EXPECT_EQ(one[0]["levels"], nlohmann::json::parse("[[0,0,0]]"));
+  EXPECT_EQ(nlohmann::json::parse(Tool("library dump " + f).out).size(), 16u * 99u);
+  FILE* bad = std::fopen((dir_ / "short.dat").c_str(), "wb");
+  std::fputs("not a library", bad);
+  std::fclose(bad);
+  EXPECT_EQ(Tool("library dump " + P("short.dat")).status, 1);
+  EXPECT_EQ(Tool("library dump " + P("none.dat")).status, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "none.dat")) << "dump creates nothing";
+}
+
+}  // namespace
