@@ -263,3 +263,44 @@ TEST_F(ToolDevice, NewRefusesBadDescriptions) {
     EXPECT_FALSE(fs::exists(Path("bad.VTDJ")));
   }
 }
+
+TEST_F(ToolDevice, DemoDeviceDescriptionsBuild) {
+  struct Case {
+    const char* spec;
+    int channels;
+    std::vector<int> functions;
+  };
+  const Case cases[] = {
+      {"moving_head", 8, {1, 3, 2, 4, 5, 7, 10, 8}},
+      {"scanner", 5, {1, 2, 10, 8, 7}},
+      {"rgbw_par", 6, {5, 11, 12, 13, 14, 6}},
+      {"led_bar", 13, {11, 12, 13, 15, 16, 17, 19, 20, 21, 23, 24, 25, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const std::string spec = std::string(VDJ_SOURCE_DIR) + "/data/devices/" + c.spec + ".json";
+    const std::string out = Path(std::string(c.spec) + ".VTDJ");
+    ToolRun r = Tool("device new " + spec + " -o " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool("device dump " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["ChannelCount"], c.channels);
+    std::vector<int> functions;
+    for (const json& ch : j["Channels"]) {
+      functions.push_back(ch["Function"]);
+      EXPECT_FALSE(ch["Name"].get<std::string>().empty());
+      int defaults = 0;
+      for (const json& range : ch["Ranges"]) defaults += range["IsDefault"].get<int>();
+      EXPECT_EQ(defaults, 1) << ch["Name"];
+    }
+    EXPECT_EQ(functions, c.functions);
+    // Three programs to play at once, each with several steps.
+    ASSERT_EQ(j["Programs"].size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+      EXPECT_EQ(j["Programs"][p]["Program"], p + 1);
+      EXPECT_GE(j["Programs"][p]["StepCount"].get<int>(), 4);
+      EXPECT_NE(j["Programs"][p]["Steps"][0], j["Programs"][p]["Steps"][1]);
+    }
+  }
+}
