@@ -1,10 +1,12 @@
-// Start-up from loaded show data to the shown main window.
+// Start-up from the show's files to the shown main window, and the saves at its close.
 #include "app/console_app.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include "console/startup.h"
 #include "gui/veltrano_dj_window.h"
+#include "storage/program_paths.h"
 
 namespace vdj {
 
@@ -12,17 +14,45 @@ ConsoleApp::ConsoleApp() : show_(std::make_unique<Show>()) {}
 
 ConsoleApp::~ConsoleApp() = default;
 
-void ConsoleApp::Start() {
-  // Until the project files are read, the console starts on a new project and library.
-  NewGroupProgramLibrary(show_->Library());
-  NewProject(show_->Project());
+void ConsoleApp::ShowErrors(const std::vector<std::string>& errors, const QString& title) {
+  if (errors.empty()) return;
+  QStringList lines;
+  for (const auto& e : errors) lines << QString::fromStdString(e);
+  QMessageBox::warning(window_.get(), title, lines.join(QLatin1Char('\n')));
+}
+
+bool ConsoleApp::Start() {
+  files_.programDir = FindProgramDir(CurrentExecutablePath());
+  const OpenResult opened = OpenShowFiles(*show_, files_);
+  if (!opened.ok) {
+    QMessageBox::critical(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(opened.fatal));
+    return false;
+  }
 
   TVeltrano_DJ::Options options;
+  options.frameless = files_.start.SplashScreen;
+  options.rememberPosition = files_.setup.WindowsSize;
+  options.framePosX = files_.start.FramePosx;
+  options.framePosY = files_.start.FramePosY;
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
+
+  auto& hooks = window_->hooks();
+  hooks.saveSettings = [this] {
+    ShowErrors(SaveExitSettings(*show_, files_), QStringLiteral("Settings not saved"));
+  };
+  hooks.saveProject = [this] {
+    ShowErrors(SaveShowFiles(*show_, files_), QStringLiteral("Project not saved"));
+  };
+  hooks.closeWelcome = [this] {
+    const QPoint pos = window_->rememberedPosition();
+    ShowErrors(SaveStartSettings(files_, pos.x(), pos.y()), QStringLiteral("Settings not saved"));
+    QCoreApplication::quit();
+  };
   window_->FormCreate();
-  window_->hooks().closeWelcome = [] { QCoreApplication::quit(); };
   window_->show();
+  ShowErrors(opened.messages, QStringLiteral("VeltranoDJ"));
+  return true;
 }
 
 void ConsoleApp::BringToFront() {

@@ -1,10 +1,11 @@
-// The running console: owns the show and the main window for the whole run.
+// The running console: owns the show, its files and the main window for the whole run.
 #pragma once
 
 #include <QObject>
 
 #include <memory>
 
+#include "console/show_files.h"
 #include "model/show.h"
 
 namespace vdj {
@@ -18,16 +19,21 @@ class ConsoleApp : public QObject {
   ConsoleApp();
   ~ConsoleApp() override;
 
-  // Loads the show, creates the main window (kept hidden while it is built) and shows it.
-  void Start();
+  // Loads the show's files, builds the main window (hidden while it is built) and shows it.
+  // False when the show cannot start; the reason has been shown.
+  bool Start();
   Show& show() { return *show_; }
+  ShowFiles& files() { return files_; }
   TVeltrano_DJ* mainWindow() { return window_.get(); }
 
  public slots:
   void BringToFront();
 
  private:
+  void ShowErrors(const std::vector<std::string>& errors, const QString& title);
+
   std::unique_ptr<Show> show_;
+  ShowFiles files_;
   std::unique_ptr<TVeltrano_DJ> window_;
 };
 

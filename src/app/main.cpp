@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
 
   vdj::ConsoleApp console;
   QObject::connect(&guard, &vdj::SingleInstance::anotherStartRequested, &console, &vdj::ConsoleApp::BringToFront);
-  console.Start();
+  if (!console.Start()) return 1;
   return app.exec();
 }

@@ -22,7 +22,7 @@
 #include <QWindow>
 
 #include "gui/window_snap.h"
-#include "platform/program_dir.h"
+#include "storage/program_paths.h"
 
 namespace vdj {
 namespace {
@@ -262,7 +262,7 @@ void TVeltrano_DJ::SetupButtonClick() {
 void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
 
 void TVeltrano_DJ::XButtonGly1Click() {
-  const QString manual = ProgramDir() + QStringLiteral("Veltrano_DJ.pdf");
+  const QString manual = QString::fromStdString(FindProgramDir(CurrentExecutablePath())) + QStringLiteral("Veltrano_DJ.pdf");
   if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
     QMessageBox::critical(this, QStringLiteral("ERROR"),
                           tr("The manual %1 cannot be opened: the file was not found or no viewer is set up.")

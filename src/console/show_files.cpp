@@ -1,0 +1,138 @@
+// Opening and saving the show's files in the order the program needs them.
+#include "console/show_files.h"
+
+#include <filesystem>
+
+#include "storage/device_file.h"
+#include "storage/program_paths.h"
+#include "storage/project_file.h"
+#include "storage/user_registry.h"
+
+namespace vdj {
+
+std::string ShowFiles::settingsFile() const { return SettingsFilePath(projectDataFolder); }
+std::string ShowFiles::projectFile() const {
+  return projectDataFolder + StoredPathToFs("", start.ShowFrame.empty() ? kDefaultProjectFileName : start.ShowFrame);
+}
+std::string ShowFiles::libraryFile() const { return projectDataFolder + kLibraryFileName; }
+
+namespace {
+
+void ApplySetupOptions(Show& show, const SetupSettings& s) {
+  show.Options.DeviceDefaultsOn = s.CheckDefault;
+  show.Options.SwitchStandby = s.SwitchStandby;
+  show.Options.ShowStartsOff = s.BlackStart;
+  show.Options.BlackoutRestore = s.BlackOutRestore;
+  show.Options.DevicesSyncStart = s.SyncDevice;
+  show.Console.SyncOn = s.SyncButtonDefault;
+}
+
+}  // namespace
+
+OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
+  OpenResult r;
+  if (files.projectDataFolder.empty()) files.projectDataFolder = files.programDir + "Project/ProjectData/";
+  std::error_code ec;
+  std::filesystem::create_directories(files.projectDataFolder, ec);
+
+  std::string error;
+  if (!ReadStartSettings(files.settingsFile(), files.start, kDefaultProjectFileName, &error) && !error.empty())
+    r.messages.push_back(files.settingsFile() + ": " + error);
+  error.clear();
+  if (!ReadSetupSettings(files.settingsFile(), files.setup, &error) && !error.empty())
+    r.messages.push_back(files.settingsFile() + ": " + error);
+  error.clear();
+  ReadAudioSettings(files.settingsFile(), files.audio, &error);
+  ApplySetupOptions(show, files.setup);
+
+  // A library that cannot be read keeps the show from starting.
+  error.clear();
+  if (!LoadLibrary(files.libraryFile(), show.Library(), nullptr, &error)) {
+    r.fatal = error.empty() ? "cannot read " + files.libraryFile() : error;
+    return r;
+  }
+
+  std::vector<std::string> names;
+  bool created = false;
+  error.clear();
+  if (!ListProjects(files.projectFile(), names, &created, &error)) {
+    r.fatal = error.empty() ? "cannot open " + files.projectFile() : error;
+    return r;
+  }
+  files.LastProjectIndex = files.start.LastData;
+  if (created) {
+    files.LastProjectIndex = 0;
+    files.start.LastData = 0;
+    error.clear();
+    if (!WriteStartSettings(files.settingsFile(), files.start, &error)) r.messages.push_back(error);
+  }
+  if (files.LastProjectIndex < 0 || files.LastProjectIndex >= static_cast<int>(names.size()))
+    files.LastProjectIndex = 0;
+  if (names.empty()) {
+    NewProject(show.Project());
+  } else {
+    error.clear();
+    if (!ReadProject(files.projectFile(), files.LastProjectIndex, show.Project(), &error)) {
+      r.fatal = error;
+      return r;
+    }
+  }
+
+  // Device files named by the slots; a missing one leaves the slot empty.
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    DeviceSlot& slot = show.Project().DeviceSlots[d];
+    const std::string stored = slot.DeviceFileName.str();
+    if (stored.empty()) continue;
+    const std::string path = StoredPathToFs(files.programDir, stored);
+    if (!IsSafeStoredPath(stored) || !std::filesystem::is_regular_file(path, ec)) {
+      r.messages.push_back("-->" + files.programDir + stored);
+      continue;
+    }
+    const DeviceLoadResult loaded = LoadDeviceFile(path, show, d);
+    if (loaded.showsMessage()) r.messages.push_back(path + ": " + loaded.message);
+  }
+  r.ok = true;
+  return r;
+}
+
+std::vector<std::string> SaveShowFiles(const Show& show, const ShowFiles& files) {
+  std::vector<std::string> errors;
+  std::string error;
+  if (!WriteProject(files.projectFile(), files.LastProjectIndex, show.Project(), &error))
+    errors.push_back(error.empty() ? "cannot save " + files.projectFile() : error);
+  error.clear();
+  if (!SaveLibrary(files.libraryFile(), show.Library(), &error))
+    errors.push_back(error.empty() ? "cannot save " + files.libraryFile() : error);
+  return errors;
+}
+
+std::vector<std::string> SaveExitSettings(const Show& show, ShowFiles& files) {
+  files.setup.CheckDefault = show.Options.DeviceDefaultsOn;
+  files.setup.SwitchStandby = show.Options.SwitchStandby;
+  files.setup.BlackStart = show.Options.ShowStartsOff;
+  files.setup.BlackOutRestore = show.Options.BlackoutRestore;
+  files.setup.SyncDevice = show.Options.DevicesSyncStart;
+  std::vector<std::string> errors;
+  std::string error;
+  if (!WriteSetupSettings(files.settingsFile(), files.setup, &error)) errors.push_back(error);
+  error.clear();
+  if (!WriteAudioSettings(files.settingsFile(), files.audio, &error)) errors.push_back(error);
+  return errors;
+}
+
+std::vector<std::string> SaveStartSettings(ShowFiles& files, int framePosX, int framePosY) {
+  files.start.FramePosx = framePosX;
+  files.start.FramePosY = framePosY;
+  files.start.LastData = files.LastProjectIndex;
+  std::vector<std::string> errors;
+  std::string error;
+  if (!WriteStartSettings(files.settingsFile(), files.start, &error)) errors.push_back(error);
+  UserRegistry reg(UserRegistryPath());
+  reg.WriteValue(kRegVeltranoKey, kRegVersion, VDJ_VERSION_TEXT);
+  reg.WriteValue(kRegVeltranoKey, kRegPath, files.programDir);
+  error.clear();
+  if (!reg.Save(&error)) errors.push_back(error);
+  return errors;
+}
+
+}  // namespace vdj

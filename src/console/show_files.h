@@ -1,0 +1,44 @@
+// The files behind a running show: settings, run-light library, project and device files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/show.h"
+#include "storage/settings.h"
+
+namespace vdj {
+
+struct ShowFiles {
+  std::string programDir;         // ends with '/'
+  std::string projectDataFolder;  // programDir + "Project/ProjectData/"
+  StartSettings start;
+  SetupSettings setup;
+  AudioSettings audio;
+  int LastProjectIndex = 0;
+
+  std::string settingsFile() const;
+  std::string projectFile() const;  // the folder + "ShowFrame"
+  std::string libraryFile() const;
+};
+
+struct OpenResult {
+  bool ok = false;
+  std::string fatal;                  // why the show cannot start (shown, then the program ends)
+  std::vector<std::string> messages;  // shown, the show starts anyway
+};
+
+// Reads the settings, loads the library (created when missing) and project
+// LastProjectIndex (the project file is created when missing), applies the options,
+// then loads the device files the slots name.
+OpenResult OpenShowFiles(Show& show, ShowFiles& files);
+
+// The main window's close: the project record back into its record and the library.
+// Returns the errors of failed saves (the old files stay).
+std::vector<std::string> SaveShowFiles(const Show& show, const ShowFiles& files);
+
+// Settings written by the exit button (main and audio) and by the end of the program (start).
+std::vector<std::string> SaveExitSettings(const Show& show, ShowFiles& files);
+std::vector<std::string> SaveStartSettings(ShowFiles& files, int framePosX, int framePosY);
+
+}  // namespace vdj
