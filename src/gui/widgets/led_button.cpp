@@ -1,0 +1,183 @@
+// Painting and input of the console controls.
+#include "gui/widgets/led_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace vdj {
+
+LedButton::LedButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  setText(text);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void LedButton::setLedOn(bool on) {
+  if (ledOn_ == on) return;
+  ledOn_ = on;
+  update();
+}
+
+void LedButton::setLedColours(const QColor& on, const QColor& off) {
+  ledOnColour_ = on;
+  ledOffColour_ = off;
+  update();
+}
+
+void LedButton::setFaceColour(const QColor& c) {
+  face_ = c;
+  update();
+}
+
+QSize LedButton::sizeHint() const {
+  const QFontMetrics fm(font());
+  return {std::max(48, fm.horizontalAdvance(text()) + 30), 26};
+}
+
+void LedButton::mousePressEvent(QMouseEvent* e) {
+  emit pressedWith(e->button());
+  if (e->button() == Qt::LeftButton) QAbstractButton::mousePressEvent(e);
+}
+
+void LedButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor top = face_.lighter(isDown() ? 90 : 125);
+  QColor bottom = face_.darker(isDown() ? 110 : 130);
+  if (!isEnabled()) top = bottom = face_.darker(150);
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, top);
+  g.setColorAt(1, bottom);
+  p.setPen(QColor(0x12, 0x13, 0x16));
+  p.setBrush(g);
+  p.drawRoundedRect(r, 4, 4);
+
+  const qreal d = std::min<qreal>(9, r.height() - 8);
+  const QRectF led(r.left() + 6, r.center().y() - d / 2, d, d);
+  QRadialGradient lg(led.center(), d);
+  const QColor c = ledOn_ ? ledOnColour_ : ledOffColour_;
+  lg.setColorAt(0, ledOn_ ? c.lighter(160) : c);
+  lg.setColorAt(1, c.darker(ledOn_ ? 110 : 160));
+  p.setPen(QColor(0, 0, 0, 160));
+  p.setBrush(lg);
+  p.drawEllipse(led);
+
+  p.setPen(isEnabled() ? QColor(0xee, 0xee, 0xee) : QColor(0x80, 0x80, 0x80));
+  p.drawText(r.adjusted(d + 8, 0, -3, 0), Qt::AlignCenter, text());
+}
+
+Lamp::Lamp(QWidget* parent) : QWidget(parent) {}
+
+void Lamp::setColour(const QColor& c) {
+  if (c == colour_) return;
+  colour_ = c;
+  update();
+}
+
+void Lamp::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal d = std::min(width(), height()) - 2;
+  const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
+  QRadialGradient g(r.center() - QPointF(d / 6, d / 6), d);
+  g.setColorAt(0, colour_.lighter(170));
+  g.setColorAt(1, colour_.darker(140));
+  p.setPen(QColor(0, 0, 0, 180));
+  p.setBrush(g);
+  p.drawEllipse(r);
+}
+
+Fader::Fader(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::SizeVerCursor);
+}
+
+void Fader::setRange(int minimum, int maximum) {
+  min_ = minimum;
+  max_ = std::max(minimum, maximum);
+  value_ = std::clamp(value_, min_, max_);
+  update();
+}
+
+void Fader::setValue(int v) {
+  v = std::clamp(v, min_, max_);
+  if (v == value_) return;
+  value_ = v;
+  update();
+}
+
+void Fader::setLevel(int level, const QColor& colour) {
+  if (level == level_ && colour == levelColour_) return;
+  level_ = level;
+  levelColour_ = colour;
+  update();
+}
+
+QRect Fader::trackRect() const { return rect().adjusted(0, 10, 0, -10); }
+
+void Fader::setFromY(int y) {
+  const QRect t = trackRect();
+  const double f = 1.0 - std::clamp(double(y - t.top()) / std::max(1, t.height()), 0.0, 1.0);
+  const int v = min_ + static_cast<int>(f * (max_ - min_) + 0.5);
+  if (v == value_) return;
+  value_ = v;
+  update();
+  emit valueChanged(value_);
+}
+
+void Fader::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) setFromY(static_cast<int>(e->position().y()));
+}
+
+void Fader::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) setFromY(static_cast<int>(e->position().y()));
+}
+
+void Fader::wheelEvent(QWheelEvent* e) {
+  const int step = e->angleDelta().y() > 0 ? 1 : -1;
+  const int v = std::clamp(value_ + step, min_, max_);
+  if (v == value_) return;
+  value_ = v;
+  update();
+  emit valueChanged(value_);
+}
+
+void Fader::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRect t = trackRect();
+  const int cx = width() / 2 - (level_ >= 0 ? 4 : 0);
+  // Track groove.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x10, 0x11, 0x14));
+  p.drawRoundedRect(QRectF(cx - 3, t.top(), 6, t.height()), 3, 3);
+  // Level bar of the live value.
+  if (level_ >= 0 && max_ > min_) {
+    const QRectF bar(width() - 7, t.top(), 5, t.height());
+    p.setBrush(QColor(0x1a, 0x1c, 0x20));
+    p.drawRect(bar);
+    const double f = std::clamp(double(level_ - min_) / (max_ - min_), 0.0, 1.0);
+    p.setBrush(levelColour_);
+    p.drawRect(QRectF(bar.left(), bar.bottom() - f * bar.height(), bar.width(), f * bar.height()));
+  }
+  // Knob.
+  const double f = max_ > min_ ? double(value_ - min_) / (max_ - min_) : 0;
+  const double y = t.bottom() - f * t.height();
+  const QRectF knob(cx - 11, y - 7, 22, 14);
+  QLinearGradient g(knob.topLeft(), knob.bottomLeft());
+  g.setColorAt(0, QColor(0xd8, 0xdb, 0xe0));
+  g.setColorAt(0.5, QColor(0x9a, 0x9f, 0xa8));
+  g.setColorAt(1, QColor(0x5a, 0x5f, 0x68));
+  p.setPen(QColor(0x10, 0x10, 0x10));
+  p.setBrush(g);
+  p.drawRoundedRect(knob, 2, 2);
+  p.setPen(QColor(0x20, 0x20, 0x20));
+  p.drawLine(QPointF(knob.left() + 3, y), QPointF(knob.right() - 3, y));
+}
+
+}  // namespace vdj
