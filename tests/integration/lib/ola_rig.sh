@@ -78,13 +78,13 @@ rig_start_olad() {
 
 rig_stop_olad() {
   [ -n "${RIG_OLAD_PID:-}" ] || return 0
-  kill "$RIG_OLAD_PID" 2>/dev/null
+  kill "$RIG_OLAD_PID" 2>/dev/null || true
   for _ in $(seq 1 50); do
     kill -0 "$RIG_OLAD_PID" 2>/dev/null || break
     sleep 0.1
   done
-  kill -9 "$RIG_OLAD_PID" 2>/dev/null
-  wait "$RIG_OLAD_PID" 2>/dev/null
+  kill -9 "$RIG_OLAD_PID" 2>/dev/null || true
+  wait "$RIG_OLAD_PID" 2>/dev/null || true
   RIG_OLAD_PID=""
 }
 
