@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <filesystem>
+
 #include "console/startup.h"
 #include "gui/veltrano_dj_window.h"
 #include "storage/program_paths.h"
@@ -22,7 +24,15 @@ void ConsoleApp::ShowErrors(const std::vector<std::string>& errors, const QStrin
 }
 
 bool ConsoleApp::Start() {
-  files_.programDir = FindProgramDir(CurrentExecutablePath());
+  const std::string exe = CurrentExecutablePath();
+  files_.programDir = FindProgramDir(exe);
+  if (files_.programDir.rfind(XdgDataHome(), 0) == 0) {
+    // An installed program: the per-user folder takes what it lacks from the shared data tree.
+    const std::string share = std::filesystem::path(exe).parent_path().string() + "/../share/VeltranoDJ";
+    std::string error;
+    if (std::filesystem::is_directory(share) && !SeedProgramDir(files_.programDir, share, &error))
+      QMessageBox::warning(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
+  }
   const OpenResult opened = OpenShowFiles(*show_, files_);
   if (!opened.ok) {
     QMessageBox::critical(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(opened.fatal));
