@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libjpeg-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  libftdi1-dev
   ola libola-dev curl iproute2
 )
 
