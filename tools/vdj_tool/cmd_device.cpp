@@ -9,6 +9,8 @@
 #include "storage/device_file.h"
 #include "storage/safe_file.h"
 #include "storage/text_1252.h"
+#include "cmd_device_qxf.h"
+#include "pictures.h"
 #include "subcommand.h"
 
 namespace vdjtool {
@@ -21,6 +23,7 @@ constexpr const char* kHelp =
     R"(usage: vdj-tool device dump FILE
        vdj-tool device copy IN OUT
        vdj-tool device new SPEC.json -o OUT.VTDJ
+       vdj-tool device import-qxf FIXTURE.qxf [--mode NAME] -o OUT.VTDJ
 
 dump  prints the device file as JSON:
         {"DeviceName", "DeviceType", "ChannelCount", "InfoValue", "InfoText1", "InfoText2",
@@ -40,6 +43,10 @@ new   builds a device file from a JSON description (UTF-8 texts):
          "InfoValue": 0, "InfoText1": "", "InfoText2": "", "InfoInts": [0, 0, 0, 0],
          "Picture": "mover.jpg",            (optional JPEG file)
          "ChannelPictures": ["tilt.bmp"],   (optional 32 x 32 .BMP files, list order)
+         "GeneratePictures": false,         (true: instead of the two above, generate a
+                                             32 x 32 picture per function used, given to
+                                             the channels and their ranges, and a device
+                                             picture that suits the functions)
          "Channels": [                      (at most 32, channel 1 first)
            {"Name": "Tilt",                 (at most 35 characters)
             "Function": 1,                  (function code, see below)
@@ -56,6 +63,17 @@ new   builds a device file from a JSON description (UTF-8 texts):
       4 Pan fine, 5 Dimmer, 6 Strobe, 7 Shutter, 8 Gobo, 9 Fade, 10 Color,
       11..34 colour components: code k is red/green/blue/white for (k - 11) mod 4 = 0..3
       of colour group (k - 11) div 4 + 1.
+import-qxf
+      converts a fixture definition in the .qxf XML format into a device file. NAME picks
+      the mode (default: the first one). The fixture's horizontal movement (its "Pan")
+      becomes code 1 and its vertical movement (its "Tilt") code 2 here, their fine
+      channels 3 and 4; the master dimmer 5 (Active 1); strobe 6, shutter 7; gobo wheel 8;
+      colour wheel and colour macros 10; red, green, blue and white intensities fill
+      colour groups 11..34 (four codes per group, a repeated colour starts the next
+      group). Capabilities become value ranges (names cut to 35 characters) with a
+      default; pictures are generated as with GeneratePictures. Channels it cannot map
+      become plain channels (code 0) and are listed on stderr, as is everything else
+      it dropped (more than 32 channels, 255 ranges, 6 colour groups).
 A refused or damaged file prints the reason on stderr and exits with status 1.
 )";
 
@@ -210,6 +228,11 @@ void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition
       r.IsDefault = static_cast<u8>(Int(rj, "Default", rw, 0, 1));
     }
   }
+  if (Int(spec, "GeneratePictures", "SPEC", 0, 1)) {
+    if (spec.contains("Picture") || spec.contains("ChannelPictures"))
+      Bad("SPEC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
+    GenerateDevicePictures(d);
+  }
   for (const json& pj : Arr(spec, "Programs", "SPEC")) {
     if (!pj.is_object()) Bad("Programs", "must be objects");
     const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
@@ -278,6 +301,7 @@ int RunDevice(const Args& args) {
     Save(out, *d);
     return 0;
   }
+  if (verb == "import-qxf") return RunImportQxf(Args(args.begin() + 1, args.end()));
   throw UsageError{"unknown verb '" + verb + "' (see --help)"};
 }
 

@@ -1,0 +1,10 @@
+# Copies the demo project into an empty project folder: only when it has no project file yet.
+if(EXISTS "${DST}/Device.dat")
+  return()
+endif()
+file(MAKE_DIRECTORY "${DST}")
+file(COPY "${SRC}/Device.dat" DESTINATION "${DST}")
+if(NOT EXISTS "${DST}/Index.dat")
+  file(COPY "${SRC}/Index.dat" DESTINATION "${DST}")
+endif()
+message(STATUS "Project/ProjectData starts with the demo project")

@@ -1,0 +1,274 @@
+// vdj-tool projectdir build: a whole project folder (project file and run-light library) from JSON.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include <nlohmann/json.hpp>
+
+#include "model/show.h"
+#include "storage/device_file.h"
+#include "storage/program_paths.h"
+#include "storage/project_file.h"
+#include "storage/settings.h"
+#include "storage/safe_file.h"
+#include "storage/text_1252.h"
+#include "subcommand.h"
+
+namespace vdjtool {
+namespace {
+
+using nlohmann::json;
+using namespace vdj;
+namespace fs = std::filesystem;
+
+constexpr const char* kHelp =
+    R"(usage: vdj-tool projectdir build SPEC.json -o FOLDER [--program-dir DIR]
+
+Writes FOLDER/Device.dat (the projects, in list order) and FOLDER/Index.dat (the
+run-light library: every program named and cleared as in a new library, then the
+programs listed) from a JSON description (UTF-8 texts). Other files in FOLDER stay.
+  {"Projects": [{
+     "Name": "Demo Show",                         (at most 128 characters)
+     "Devices": [{"Slot": 1..32, "File": "Device\\spot.VTDJ", "DmxStart": 1..512,
+                  "DeviceName": "...",             (default: the file's DeviceType)
+                  "Running": 0, "Smooth": 0, "Speed": 25, "ProgramNumber": 1,
+                  "BeatDivider": 1, "TiltRange": 100, "PanRange": 100}],
+     "Sliders": [{"Slider": 1..24, "Name": "PAR 1", "DmxChannel": 1..512,
+                  "Group": 1..4 (4 = free), "ParType": 0..255, "NoBlackout": 0}],
+     "SwitchChannels": [{"Switch": 1..4, "Name", "DmxChannel", "OnValue", "OffValue"}],
+     "Fog": {"Name", "FirstChannel": 1..512, "ChannelCount": 0..5,
+             "Programs": [{"Program": 1..5, "Off": [..], "Standby": [..], "Working": [..],
+                           "Flash": [..] (up to 5 values each), "Interval": tenths,
+                           "Work": tenths, "Repeat": true}]}}],
+   "Library": [{"Members": 1..16, "Program": 1..99, "Name": "Run",   (at most 24)
+                "Steps": [[levels 0..255 of members 1..Members], ... (1..99 steps)]}]}
+Fields left out keep the values of a new project. "File" must stay inside the
+program folder; with --program-dir the device files are read from DIR (each must
+load) and give the slots' default names. Every file is written to a temporary
+file and renamed; errors in SPEC exit with status 2, failed writes with 1.
+)";
+
+[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw UsageError{where + ": " + what}; }
+
+long long Int(const json& j, const char* key, const std::string& where, long long lo, long long hi, long long def) {
+  if (!j.contains(key)) return def;
+  const json& v = j[key];
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (!v.is_number_integer()) Bad(where, std::string(key) + " must be a whole number");
+  const long long n = v.get<long long>();
+  if (n < lo || n > hi) Bad(where, std::string(key) + " must be " + std::to_string(lo) + ".." + std::to_string(hi));
+  return n;
+}
+
+std::optional<std::string> Str(const json& j, const char* key, const std::string& where, std::size_t max) {
+  if (!j.contains(key)) return std::nullopt;
+  if (!j[key].is_string()) Bad(where, std::string(key) + " must be a text");
+  const std::string t = Utf8ToCp1252(j[key].get<std::string>());
+  if (t.size() > max) Bad(where, std::string(key) + " is longer than " + std::to_string(max) + " characters");
+  return t;
+}
+
+const json& List(const json& j, const char* key, const std::string& where) {
+  static const json kEmpty = json::array();
+  if (!j.contains(key)) return kEmpty;
+  if (!j[key].is_array()) Bad(where, std::string(key) + " must be a list");
+  return j[key];
+}
+
+void Devices(const json& pj, ProjectRecord& p, const std::string& programDir, const std::string& where) {
+  for (const json& dj : List(pj, "Devices", where)) {
+    if (!dj.is_object()) Bad(where, "Devices must be objects");
+    const int d = static_cast<int>(Int(dj, "Slot", where + " device", 1, kDeviceSlots, 0));
+    if (d == 0) Bad(where, "a device needs its Slot");
+    const std::string w = where + " slot " + std::to_string(d);
+    DeviceSlot& s = p.DeviceSlots[static_cast<std::size_t>(d)];
+    if (!s.DeviceFileName.str().empty()) Bad(w, "is given twice");
+    const auto file = Str(dj, "File", w, 255);
+    if (!file || file->empty()) Bad(w, "needs its File");
+    if (!IsSafeStoredPath(*file)) Bad(w, "File must stay inside the program folder");
+    s.DeviceFileName.set(*file);
+    std::optional<std::string> name = Str(dj, "DeviceName", w, 64);
+    if (!programDir.empty()) {
+      auto def = std::make_unique<DeviceDefinition>();
+      std::optional<std::string> type;
+      const DeviceLoadResult r = ReadDeviceFile(StoredPathToFs(programDir, *file), *def, &type);
+      if (!r.loaded()) throw std::runtime_error(w + ": " + *file + ": " + r.message);
+      if (!name) name = type;
+    }
+    s.DeviceName.set(name ? *name : fs::path(StoredPathToFs("", *file)).stem().string());
+    s.DmxStart = static_cast<i32>(Int(dj, "DmxStart", w, 1, kUniverseSize, 1));
+    s.Running = static_cast<u8>(Int(dj, "Running", w, 0, 1, 0));
+    s.Smooth = static_cast<u8>(Int(dj, "Smooth", w, 0, 1, s.Smooth));
+    s.Speed = static_cast<i32>(Int(dj, "Speed", w, 1, 999999, s.Speed > 0 ? s.Speed : 25));
+    s.ProgramNumber = static_cast<i32>(Int(dj, "ProgramNumber", w, 1, kMaxPrograms - 1, s.ProgramNumber > 0 ? s.ProgramNumber : 1));
+    s.BeatDivider = static_cast<i32>(Int(dj, "BeatDivider", w, 1, 6, s.BeatDivider > 0 ? s.BeatDivider : 1));
+    s.TiltRange = static_cast<i32>(Int(dj, "TiltRange", w, 30, 100, s.TiltRange >= 30 ? s.TiltRange : 100));
+    s.PanRange = static_cast<i32>(Int(dj, "PanRange", w, 30, 100, s.PanRange >= 30 ? s.PanRange : 100));
+  }
+}
+
+void Sliders(const json& pj, ProjectRecord& p, const std::string& where) {
+  for (const json& sj : List(pj, "Sliders", where)) {
+    if (!sj.is_object()) Bad(where, "Sliders must be objects");
+    const int i = static_cast<int>(Int(sj, "Slider", where + " slider", 1, kSliders, 0));
+    if (i == 0) Bad(where, "a slider needs its number (Slider)");
+    const std::string w = where + " slider " + std::to_string(i);
+    SliderRecord& s = p.Sliders[static_cast<std::size_t>(i)];
+    if (auto n = Str(sj, "Name", w, 15)) s.Name.set(*n);
+    s.DmxChannel = static_cast<i32>(Int(sj, "DmxChannel", w, 0, kUniverseSize, s.DmxChannel));
+    s.Group = static_cast<u8>(Int(sj, "Group", w, 1, 4, s.Group));
+    s.ParType = static_cast<u8>(Int(sj, "ParType", w, 0, 255, s.ParType));
+    p.SliderNoBlackout(static_cast<std::size_t>(i)) = static_cast<u8>(Int(sj, "NoBlackout", w, 0, 1, 0));
+  }
+}
+
+void Switches(const json& pj, ProjectRecord& p, const std::string& where) {
+  for (const json& sj : List(pj, "SwitchChannels", where)) {
+    if (!sj.is_object()) Bad(where, "SwitchChannels must be objects");
+    const int k = static_cast<int>(Int(sj, "Switch", where + " switch", 1, kSwitches, 0));
+    if (k == 0) Bad(where, "a switch channel needs its number (Switch)");
+    const std::string w = where + " switch " + std::to_string(k);
+    SwitchChannel& s = p.SwitchChannels[static_cast<std::size_t>(k)];
+    if (auto n = Str(sj, "Name", w, 64)) s.Name.set(*n);
+    s.DmxChannel = static_cast<i32>(Int(sj, "DmxChannel", w, 0, kUniverseSize, s.DmxChannel));
+    s.OnValue = static_cast<i32>(Int(sj, "OnValue", w, 0, 255, 255));
+    s.OffValue = static_cast<i32>(Int(sj, "OffValue", w, 0, 255, 0));
+  }
+}
+
+void Fog(const json& pj, ProjectRecord& p, const std::string& where) {
+  if (!pj.contains("Fog")) return;
+  const json& fj = pj["Fog"];
+  const std::string w = where + " fog";
+  if (!fj.is_object()) Bad(w, "must be an object");
+  FogRecord& f = p.Fog;
+  if (auto n = Str(fj, "Name", w, 64)) f.FogName.set(*n);
+  f.FogFirstChannel = static_cast<i32>(Int(fj, "FirstChannel", w, 0, kUniverseSize, f.FogFirstChannel));
+  f.FogChannelCount = static_cast<i32>(Int(fj, "ChannelCount", w, 0, 5, f.FogChannelCount));
+  if (f.FogFirstChannel > 0 && f.FogFirstChannel + f.FogChannelCount - 1 > kUniverseSize) Bad(w, "its channels run past 512");
+  for (const json& prj : List(fj, "Programs", w)) {
+    if (!prj.is_object()) Bad(w, "Programs must be objects");
+    const int k = static_cast<int>(Int(prj, "Program", w, 1, 5, 0));
+    if (k == 0) Bad(w, "a fog program needs its number (Program)");
+    const std::string pw = w + " program " + std::to_string(k);
+    const char* phases[4] = {"Off", "Standby", "Working", "Flash"};
+    for (int q = 0; q < 4; ++q) {
+      const json& vals = List(prj, phases[q], pw);
+      if (vals.size() > 5) Bad(pw, std::string(phases[q]) + " holds at most 5 values");
+      for (std::size_t c = 0; c < vals.size(); ++c) {
+        if (!vals[c].is_number_integer() || vals[c].get<long long>() < 0 || vals[c].get<long long>() > 255)
+          Bad(pw, std::string(phases[q]) + " values must be 0..255");
+        f.FogValues[static_cast<std::size_t>(k)][static_cast<std::size_t>(5 * q) + c + 1] = vals[c].get<i32>();
+      }
+    }
+    auto& times = f.FogTimesA[static_cast<std::size_t>(k)];
+    times[1] = static_cast<i32>(Int(prj, "Interval", pw, 0, 359999, 3000));
+    times[2] = static_cast<i32>(Int(prj, "Work", pw, 0, 359999, 100));
+    f.FogFlags[static_cast<std::size_t>(k)] = static_cast<u8>(Int(prj, "Repeat", pw, 0, 1, 1));
+  }
+}
+
+void Library(const json& spec, GroupProgramLibrary& lib) {
+  for (const json& lj : List(spec, "Library", "SPEC")) {
+    if (!lj.is_object()) Bad("Library", "must be objects");
+    const int n = static_cast<int>(Int(lj, "Members", "Library", 1, kRunLightMembers, 0));
+    const int p = static_cast<int>(Int(lj, "Program", "Library", 1, kRunLightPrograms, 0));
+    if (n == 0 || p == 0) Bad("Library", "each program needs Members and Program");
+    const std::string w = "library " + std::to_string(n) + "/" + std::to_string(p);
+    RunLightProgram& r = lib.Program(n, p);
+    if (auto name = Str(lj, "Name", w, 24)) r.Name.set(*name);
+    const json& steps = List(lj, "Steps", w);
+    if (steps.empty() || steps.size() > static_cast<std::size_t>(kRunLightSteps)) Bad(w, "needs 1..99 steps");
+    std::memset(r.Levels, 0, sizeof r.Levels);
+    r.StepCount = static_cast<u8>(steps.size());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const json& levels = steps[s];
+      if (!levels.is_array() || levels.size() > static_cast<std::size_t>(n))
+        Bad(w, "step " + std::to_string(s + 1) + " must list at most " + std::to_string(n) + " levels");
+      for (std::size_t m = 0; m < levels.size(); ++m) {
+        if (!levels[m].is_number_integer() || levels[m].get<long long>() < 0 || levels[m].get<long long>() > 255)
+          Bad(w, "levels must be 0..255");
+        r.Level(static_cast<int>(s + 1), static_cast<int>(m + 1)) = levels[m].get<u8>();
+      }
+    }
+  }
+}
+
+void Write(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string error;
+  if (!WriteFileSafely(path, bytes, &error)) throw std::runtime_error("cannot write " + path + ": " + error);
+}
+
+int Build(const std::string& specPath, const std::string& out, const std::string& programDir) {
+  std::ifstream in(specPath);
+  if (!in) throw UsageError{"cannot open " + specPath};
+  json spec;
+  try {
+    in >> spec;
+  } catch (const json::exception& e) {
+    throw UsageError{specPath + " is not valid JSON: " + e.what()};
+  }
+  if (!spec.is_object()) Bad("SPEC", "must be a JSON object");
+  const json& projects = List(spec, "Projects", "SPEC");
+  if (projects.empty()) Bad("SPEC", "lists no project");
+  std::vector<std::uint8_t> file;
+  file.reserve(projects.size() * kProjectRecordSize);
+  auto record = std::make_unique<ZeroBox<ProjectRecord>>();
+  for (std::size_t i = 0; i < projects.size(); ++i) {
+    const json& pj = projects[i];
+    const std::string where = "project " + std::to_string(i + 1);
+    if (!pj.is_object()) Bad(where, "must be an object");
+    ProjectRecord& p = **record;
+    record->clear();
+    NewProject(p);
+    if (auto n = Str(pj, "Name", where, 128)) p.Name.set(*n);
+    Devices(pj, p, programDir, where);
+    Sliders(pj, p, where);
+    Switches(pj, p, where);
+    Fog(pj, p, where);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
+    file.insert(file.end(), bytes, bytes + kProjectRecordSize);
+  }
+  auto lib = std::make_unique<ZeroBox<GroupProgramLibrary>>();
+  NewGroupProgramLibrary(**lib);
+  Library(spec, **lib);
+
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  Write((fs::path(out) / kDefaultProjectFileName).string(), file);
+  std::string error;
+  if (!SaveLibrary((fs::path(out) / kLibraryFileName).string(), **lib, &error))
+    throw std::runtime_error("cannot write the library: " + error);
+  return 0;
+}
+
+int RunProjectDir(const Args& args) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::cout << kHelp;
+    return args.empty() ? 2 : 0;
+  }
+  if (args[0] != "build") throw UsageError{"unknown verb '" + args[0] + "' (see --help)"};
+  std::string spec, out, programDir;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if ((args[i] == "-o" || args[i] == "--program-dir") && i + 1 < args.size()) {
+      (args[i] == "-o" ? out : programDir) = args[i + 1];
+      ++i;
+    } else if (spec.empty() && !args[i].empty() && args[i][0] != '-') {
+      spec = args[i];
+    } else {
+      throw UsageError{"build expects SPEC.json -o FOLDER [--program-dir DIR] (see --help)"};
+    }
+  }
+  if (spec.empty() || out.empty()) throw UsageError{"build expects SPEC.json -o FOLDER [--program-dir DIR] (see --help)"};
+  if (!programDir.empty() && programDir.back() != '/') programDir += '/';
+  return Build(spec, out, programDir);
+}
+
+const Register reg("projectdir", "build a project folder (project file and library) from JSON", RunProjectDir);
+
+}  // namespace
+}  // namespace vdjtool
