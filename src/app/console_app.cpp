@@ -44,6 +44,7 @@ bool ConsoleApp::Start() {
   options.rememberPosition = files_.setup.WindowsSize;
   options.framePosX = files_.start.FramePosx;
   options.framePosY = files_.start.FramePosY;
+  options.programDir = files_.programDir;
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
 

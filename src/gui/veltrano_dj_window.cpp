@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -73,6 +75,7 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
       show_(show),
       options_(options),
       engine_(show),
+      plugins_(show.Console.StatusFlags),
       engineTimer_(new HighResTimer(this)),
       refreshTimer_(new HighResTimer(this)),
       snapTimer_(new QTimer(this)) {
@@ -151,7 +154,8 @@ void TVeltrano_DJ::FormCreate() {
   // 20. Engine (1 ms) and output refresh (20 ms) timers on.
   engineTimer_->setEnabled(true);
   refreshTimer_->setEnabled(true);
-  // 22. Output plug-ins are loaded by the plug-in host's owner.
+  // 22. Output plug-ins.
+  LoadOutputPlugins();
   Progress();
   UpdateStatus();
 }
@@ -227,6 +231,23 @@ void TVeltrano_DJ::BuildPanels() {
     pageList_->addItem(c);
     pages_->addWidget(Panel(pages_, QStringLiteral("page"), c, QString()));
   }
+  // The Option page lists the loaded output plug-ins; a double-click opens a plug-in's set-up.
+  auto* option = pages_->widget(0);
+  pluginGrid_ = new QTableWidget(0, 2, option);
+  pluginGrid_->setObjectName(QStringLiteral("PluginGrid"));
+  pluginGrid_->setHorizontalHeaderLabels({tr("Output plug-in"), tr("Version")});
+  pluginGrid_->verticalHeader()->hide();
+  pluginGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pluginGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  pluginGrid_->setFixedSize(480, 160);
+  pluginGrid_->setColumnWidth(0, kPluginGridColumn0Width);
+  pluginGrid_->setColumnWidth(1, pluginGrid_->width() - kPluginGridColumn0Width - 8);
+  pluginGrid_->setStyleSheet(QStringLiteral("QTableWidget { background: #1d1f23; color: #d8dbe0; gridline-color: #333; }"
+                                            "QHeaderView::section { background: #2b2e34; color: #8fa3bf; border: 0; }"));
+  static_cast<QVBoxLayout*>(option->layout())->insertWidget(2, pluginGrid_);
+  connect(pluginGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    plugins_.ConfigurePlugin(row, column);
+  });
   connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0) return;
     pages_->setCurrentIndex(row);
@@ -243,6 +264,25 @@ void TVeltrano_DJ::BuildPanels() {
 bool TVeltrano_DJ::faderWindowVisible() const { return faderWindow_ && faderWindow_->isVisibleTo(this); }
 bool TVeltrano_DJ::programEditorVisible() const { return programEditor_ && programEditor_->isVisibleTo(this); }
 QString TVeltrano_DJ::infoText() const { return infoLabel_ ? infoLabel_->text() : QString(); }
+
+void TVeltrano_DJ::LoadOutputPlugins() {
+  if (options_.programDir.empty()) return;
+  plugins_.LoadPlugins(options_.programDir);
+  plugins_.AttachTo(engine_);
+  FillPluginGrid();
+  for (const PluginMessage& m : plugins_.TakeMessages())
+    QMessageBox::warning(this, QStringLiteral("VeltranoDJ"), QString::fromStdString(m.Text));
+}
+
+void TVeltrano_DJ::FillPluginGrid() {
+  const std::vector<PluginGridRow> rows = plugins_.FillPluginGrid();
+  pluginGrid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    pluginGrid_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(rows[static_cast<std::size_t>(r)].Caption)));
+    pluginGrid_->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(rows[static_cast<std::size_t>(r)].Version)));
+    pluginGrid_->setRowHeight(r, kPluginGridRowHeight + 4);
+  }
+}
 
 void TVeltrano_DJ::FadeButtonClick() {
   faderWindow_->show();

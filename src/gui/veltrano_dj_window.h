@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/output_refresh.h"
 #include "model/show.h"
+#include "output/plugin_host.h"
 #include "platform/high_res_timer.h"
 
 class QLabel;
@@ -16,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QFrame;
+class QTableWidget;
 class QTimer;
 
 namespace vdj {
@@ -43,6 +45,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     bool frameless = true;               // settings "SplashScreen"
     bool rememberPosition = false;       // "window position notice"
     int framePosX = 10, framePosY = 10;  // "FramePosx", "FramePosY"
+    std::string programDir;              // plug-ins come from its Plugin/; empty: none
   };
 
   TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);
@@ -51,6 +54,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void FormCreate();
   Hooks& hooks() { return hooks_; }
   Engine& engine() { return engine_; }
+  PluginHost& plugins() { return plugins_; }
   HighResTimer& engineTimer() { return *engineTimer_; }
   HighResTimer& refreshTimer() { return *refreshTimer_; }
   int SetupPanelTop() const { return setupPanelTop_; }
@@ -85,6 +89,8 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void BuildPanels();
   void ApplySnap();
   void UpdateStatus();
+  void LoadOutputPlugins();
+  void FillPluginGrid();
 
   // RefreshView: later issues route these to the program editor and fader window.
   bool ControllerVisible() const override { return programEditorVisible(); }
@@ -97,6 +103,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   Options options_;
   Hooks hooks_;
   Engine engine_;
+  PluginHost plugins_;
   HighResTimer* engineTimer_;
   HighResTimer* refreshTimer_;
   QTimer* snapTimer_;
@@ -117,6 +124,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QListWidget* pageList_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QLabel* pageCaption_ = nullptr;
+  QTableWidget* pluginGrid_ = nullptr;
 };
 
 }  // namespace vdj

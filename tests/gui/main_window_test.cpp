@@ -48,6 +48,22 @@ class MainWindowTest : public QObject {
     w.hooks().confirmClose = [] { return true; };
   }
 
+  // Only for looking at it: the setup panel with the plug-ins of the build folder loaded.
+  void setupPanelScreenshot() {
+    const QByteArray dir = qgetenv("VDJ_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("set VDJ_SCREENSHOT_DIR to save the setup panel");
+    auto show = NewShow();
+    TVeltrano_DJ::Options o;
+    o.programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    TVeltrano_DJ w(*show, o);
+    w.FormCreate();
+    w.show();
+    Click(w, "SetupButton");
+    QTest::qWait(50);
+    w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/setup_panel.png"));
+    w.hooks().confirmClose = [] { return true; };
+  }
+
   void framelessShowsCaptionInInfoLabel_data() {
     QTest::addColumn<bool>("frameless");
     QTest::newRow("frameless") << true;
