@@ -267,6 +267,7 @@ QWidget* TFormUSBtoDMX::buildBlackOutPage() {
   dogRow->addWidget(Shape1);
   dogRow->addStretch(1);
   grid->addLayout(dogRow, 5, 0);
+  grid->setRowStretch(6, 1);
 
   auto* editor = new QGroupBox("Black Out Channels", page);
   editor->setObjectName("slotEditor");
@@ -299,6 +300,7 @@ QWidget* TFormUSBtoDMX::buildBlackOutPage() {
   ButtonReadLightVal->setObjectName("ButtonReadLightVal");
   eg->addWidget(ButtonWriteLightVal, 3, 0, 1, 2);
   eg->addWidget(ButtonReadLightVal, 3, 2);
+  eg->setRowStretch(4, 1);
   grid->addWidget(editor, 0, 1, 6, 1);
 
   Button3 = new QPushButton("Fader", page);

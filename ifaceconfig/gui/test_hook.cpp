@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPixmap>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -67,6 +68,8 @@ void TestHook::run(const QString& line) {
   const int value = words.value(2).toInt();
   if (command == "state") {
     printState();
+  } else if (command == "grab") {
+    form_.grab().save(name);
   } else if (command == "close") {
     form_.close();
   } else if (command == "set" && name == "DMXChannelGroup") {

@@ -14,6 +14,7 @@ namespace ifc {
 //   state               print the controls as one JSON line
 //   set NAME INDEX      choose a list item, radio button or fader value as the user would
 //   click NAME          click a button or check box
+//   grab PATH           save a picture of the window as PNG
 //   close               close the window
 // Messages print {"message": text}; the exit question prints {"question": text} and is answered
 // by IFACECONFIG_TEST_ANSWER (yes or no, default no).
