@@ -609,7 +609,9 @@ void TFormUSBtoDMX::HandleDeviceError() {
   if (!InterfaceChip) return;
   InterfaceChip->stopEvents();
   InterfaceChip->closeDevice();
-  InterfaceChip.reset();
+  // This runs inside the chip's own handler: free the chip once the handler has returned.
+  tftdichip* chip = InterfaceChip.release();
+  QTimer::singleShot(0, [chip] { delete chip; });
   messages_.show("Device error");
 }
 

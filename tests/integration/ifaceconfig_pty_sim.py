@@ -217,6 +217,14 @@ def device_error_session():
     s = prog.wait_state(lambda s: s["faders"][15]["LB"] == "16", "records in one read")
     check(s["status"] == "Rev. 3.0.1" and s["ComboBoxTime.text"] == "60sec", s)
     check(s["faders"][15]["LB"] == "16", s["faders"][15])
+    check(s["DMXChannelGroup"] == 2 and s["ComboFrameWait"] == 5, s)
+    # Fields outside their lists are ignored; the rest of the record is applied.
+    iface.send(setup_record((4, 0, 0), 0x03, 2, (7, 99, 1, 200, 250)))
+    s = prog.wait_state(lambda s: s["status"] == "Rev. 4.0.0", "record with bad fields")
+    want = {"ComboBoxTime.text": "60sec", "DMXChannelGroup": 2, "ComboReset": 0, "ComboMake": 1,
+            "ComboMakeFrame": 0, "ComboFrameWait": 5}
+    for key, value in want.items():
+        check(s[key] == value, f"{key}: want {value!r}, got {s[key]!r}")
     iface.hang_up()
     check(prog.line() == {"message": "Device error"}, "device error message")
     reply, _ = prog.command("click ButtonWriteLightVal")  # sends nothing, does not fail
