@@ -175,6 +175,9 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& base, const std:
 
 void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition& d) {
   if (!spec.is_object()) Bad("SPEC", "must be a JSON object");
+  const bool generate = Int(spec, "GeneratePictures", "SPEC", 0, 1) != 0;
+  if (generate && (spec.contains("Picture") || spec.contains("ChannelPictures")))
+    Bad("SPEC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
   d.DeviceName.set(Str(spec, "DeviceName", "SPEC", 64));
   d.DeviceType.set(Str(spec, "DeviceType", "SPEC", 64));
   d.InfoValue = static_cast<i32>(Int(spec, "InfoValue", "SPEC", INT32_MIN, INT32_MAX));
@@ -228,11 +231,7 @@ void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition
       r.IsDefault = static_cast<u8>(Int(rj, "Default", rw, 0, 1));
     }
   }
-  if (Int(spec, "GeneratePictures", "SPEC", 0, 1)) {
-    if (spec.contains("Picture") || spec.contains("ChannelPictures"))
-      Bad("SPEC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
-    GenerateDevicePictures(d);
-  }
+  if (generate) GenerateDevicePictures(d);
   for (const json& pj : Arr(spec, "Programs", "SPEC")) {
     if (!pj.is_object()) Bad("Programs", "must be objects");
     const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
