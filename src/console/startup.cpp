@@ -43,6 +43,7 @@ void ConsoleStartup(Show& show) {
     con.GroupStep[g] = 1;
     con.GroupProgram[g] = 1;
     const int members = GroupSize(prj, g);
+    con.GroupSize[g] = static_cast<u8>(members);
     const RunLightProgram* prog =
         members >= 1 ? &show.Library().Program(std::min(members, kRunLightMembers), 1) : nullptr;
     con.GroupStepCount[g] = prog ? prog->StepCount : 1;

@@ -42,6 +42,9 @@ struct DeviceRunState {
   PerDevice<u8> XAxisFlag{};
   PerDevice<u8> YAxisFlag{};
   PerDevice<u16> DimmerCurve{};
+  u8 ProgramMode = 0;      // the controller window edits programs; other windows test it
+  i32 DeviceBpm10 = 1200;  // device tempo x 10 (20..3500), shared with the console
+  u8 AutoBeat = 0;         // the device tempo follows the detected tempo
 
   PerChannel<u16> ChannelTarget{};
   PerChannel<float> ChannelTarget16{};
@@ -87,6 +90,17 @@ struct ConsoleState {
   Arr1<i32, kGroups> GroupProgram{{1, 1, 1}};
   Arr1<u8, kGroups> GroupStep{{1, 1, 1}};
   Arr1<i32, kGroups> GroupStepCount{{1, 1, 1}};
+
+  // Group clocks: mode 1 Timer OFF, 2 Beat Audio, 3 Beat BPM, 4 Timer ON.
+  Arr1<u8, kGroups> GroupClockMode{{1, 1, 1}};
+  Arr1<u8, kGroups> GroupDivider{{1, 1, 1}};  // clock ticks per step
+  Arr1<i32, kGroups> GroupBpm10{{1200, 1200, 1200}};
+  Arr1<i32, kGroups> GroupBeatMs{{500, 500, 500}};
+  Arr1<i32, kGroups> GroupBeatTenths{};  // tenths of a ms spread over ten steps
+  Arr1<i32, kGroups> GroupBeatBpm{{1200, 1200, 1200}};
+  Arr1<i32, kGroups> GroupSubCounter{{1, 1, 1}};  // divider sub-counter
+  Arr1<i32, kGroups> GroupTenthsCounter{};        // cycles 1..10
+  Arr1<u8, kGroups> GroupSize{};                  // patched members, counted by RefreshStrips
 
   u8 FogProgram = 1;  // 1..4
   u8 FogActive = 0;
