@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include <zlib.h>
+
 #include "storage/safe_file.h"
 #include "storage/stream_items.h"
 
@@ -76,10 +78,20 @@ DeviceLoadResult Damaged(int item, const char* name, const std::string& why) {
 
 }  // namespace
 
-DeviceLoadResult ReadDeviceContent(std::vector<std::uint8_t> content, DeviceDefinition& def,
-                                   std::optional<std::string>* deviceType) {
-  MemoryStream s;
-  s.data = std::move(content);
+namespace {
+
+// The program block as the streaming reader saw it: its length field, how many bytes
+// followed, and the non-zero records among its first 1000.
+struct StagedPrograms {
+  std::int32_t length = 0;
+  std::size_t available = 0;
+  std::vector<int> used;
+  std::vector<std::uint8_t> records;  // sizeof(Program) bytes per entry of `used`
+};
+
+// Items 1..20 of `s`; item 20 comes from `staged` when the stream reader kept it apart.
+DeviceLoadResult ReadItems(MemoryStream& s, DeviceDefinition& def, std::optional<std::string>* deviceType,
+                           const StagedPrograms* staged) {
   def.Picture.clear();  // the old picture goes even when the file is refused
 
   // Items 1..5: a cut-off header is as wrong as a foreign one.
@@ -145,6 +157,19 @@ DeviceLoadResult ReadDeviceContent(std::vector<std::uint8_t> content, DeviceDefi
     std::memcpy(def.channelBlock(), channels.data(), kChannelBlockSize);
 
     item = 20, name = "program block";
+    if (staged) {
+      const std::int32_t n = ReadInteger32(s);
+      if (n < 0) throw StreamError("the program block has a negative length");
+      if (static_cast<std::size_t>(n) > staged->available)
+        throw StreamError("the program block needs " + std::to_string(n) + " bytes, " +
+                          std::to_string(staged->available) + " left");
+      if (static_cast<std::size_t>(n) < kProgramBlockSize) throw StreamError("the program block is shorter than 33,076,000 bytes");
+      def.clearPrograms();
+      for (std::size_t k = 0; k < staged->used.size(); ++k)
+        std::memcpy(static_cast<void*>(&def.mutableProgram(staged->used[k])), staged->records.data() + k * sizeof(Program),
+                    sizeof(Program));
+      return {};
+    }
     const auto programs = ReadBlock(s, "the program block");
     if (programs.size() < kProgramBlockSize) throw StreamError("the program block is shorter than 33,076,000 bytes");
     def.clearPrograms();
@@ -157,6 +182,144 @@ DeviceLoadResult ReadDeviceContent(std::vector<std::uint8_t> content, DeviceDefi
     return Damaged(item, name, e.what());
   }
   return {};
+}
+
+// Where item 20's length field starts, found by walking items 1..19 without applying
+// them; nothing when the head is cut off (so far) or damaged.
+std::optional<std::size_t> ProgramBlockOffset(std::span<const std::uint8_t> c) {
+  std::size_t at = 0;
+  auto need = [&](std::size_t n) { return n <= c.size() - at; };
+  auto skipShort = [&] {
+    if (!need(1) || !need(1 + static_cast<std::size_t>(c[at]))) return false;
+    at += 1 + static_cast<std::size_t>(c[at]);
+    return true;
+  };
+  auto readInt = [&](std::int32_t& v) {
+    if (!need(4)) return false;
+    v = static_cast<std::int32_t>(LoadU32(c.data() + at));
+    at += 4;
+    return true;
+  };
+  std::int32_t v = 0;
+  for (int i = 1; i <= 7; ++i)
+    if (!skipShort()) return std::nullopt;
+  if (!readInt(v) || !readInt(v) || !skipShort() || !skipShort()) return std::nullopt;
+  for (int i = 0; i < 4; ++i)
+    if (!readInt(v)) return std::nullopt;
+  if (!readInt(v) || v < 0 || !need(static_cast<std::size_t>(v))) return std::nullopt;  // item 16
+  at += static_cast<std::size_t>(v);
+  if (!readInt(v) || v < -1) return std::nullopt;  // item 17
+  for (std::int64_t k = 0; k <= v; ++k) {
+    if (!need(kBmpFileHeader) || c[at] != 'B' || c[at + 1] != 'M') return std::nullopt;
+    const std::uint32_t size = LoadU32(c.data() + at + 2);
+    if (size < kBmpSmallestFile || !need(size)) return std::nullopt;
+    at += size;
+  }
+  if (!readInt(v) || v < 0 || !need(static_cast<std::size_t>(v))) return std::nullopt;  // item 19
+  at += static_cast<std::size_t>(v);
+  return at;
+}
+
+// Inflates a zlib stream piece by piece, with the same checks and limit as DecompressStream.
+class Inflater {
+ public:
+  Inflater(std::span<const std::uint8_t> in, std::size_t limit) : in_(in), limit_(limit), chunk_(256 * 1024) {
+    if (inflateInit(&z_) != Z_OK) throw StreamError("cannot start decompression");
+  }
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  bool done() const { return done_; }
+  // The next piece of output (empty only at the end).
+  std::span<const std::uint8_t> Next() {
+    for (;;) {
+      if (done_) return {};
+      if (z_.avail_in == 0 && fed_ < in_.size()) {
+        const std::size_t n = std::min<std::size_t>(in_.size() - fed_, 1u << 30);
+        z_.next_in = const_cast<Bytef*>(in_.data() + fed_);
+        z_.avail_in = static_cast<uInt>(n);
+        fed_ += n;
+      }
+      z_.next_out = chunk_.data();
+      z_.avail_out = static_cast<uInt>(chunk_.size());
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      const std::size_t produced = chunk_.size() - z_.avail_out;
+      if (produced > limit_ - total_)
+        throw StreamError("compressed data inflates to more than " + std::to_string(limit_) + " bytes");
+      total_ += produced;
+      if (rc == Z_STREAM_END) done_ = true;
+      else if (rc == Z_BUF_ERROR && z_.avail_in == 0 && fed_ >= in_.size()) throw StreamError("compressed data is truncated");
+      else if (rc != Z_OK && rc != Z_BUF_ERROR)
+        throw StreamError(std::string("compressed data is damaged: ") + (z_.msg ? z_.msg : zError(rc)));
+      if (produced > 0 || done_) return {chunk_.data(), produced};
+    }
+  }
+
+ private:
+  z_stream z_{};
+  std::span<const std::uint8_t> in_;
+  std::size_t limit_;
+  std::size_t fed_ = 0, total_ = 0;
+  bool done_ = false;
+  std::vector<std::uint8_t> chunk_;
+};
+
+// Inflates a device file without holding its 33 MB program block: the head goes into
+// `content`, program records are checked one by one and only non-zero ones are kept.
+// Returns false when the head could not be told apart (then `content` holds everything).
+bool InflateStaged(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& content, StagedPrograms& staged) {
+  Inflater z(packed, kDeviceContentMaxBytes);
+  std::optional<std::size_t> head;
+  std::span<const std::uint8_t> piece;
+  while (!z.done()) {
+    piece = z.Next();
+    content.insert(content.end(), piece.begin(), piece.end());
+    if (!head) head = ProgramBlockOffset(content);
+    if (head && content.size() >= *head + 4) break;
+  }
+  if (!head || content.size() < *head + 4 ||
+      static_cast<std::int32_t>(LoadU32(content.data() + *head)) < static_cast<std::int32_t>(kProgramBlockSize)) {
+    while (!z.done()) {  // unusual file: read it whole, the usual way
+      piece = z.Next();
+      content.insert(content.end(), piece.begin(), piece.end());
+    }
+    return false;
+  }
+  staged.length = static_cast<std::int32_t>(LoadU32(content.data() + *head));
+  std::vector<std::uint8_t> record(sizeof(Program));
+  std::size_t filled = 0;
+  int program = 0;
+  auto feed = [&](std::span<const std::uint8_t> bytes) {
+    staged.available += bytes.size();
+    while (!bytes.empty() && program < kMaxPrograms) {
+      const std::size_t n = std::min(bytes.size(), record.size() - filled);
+      std::memcpy(record.data() + filled, bytes.data(), n);
+      filled += n;
+      bytes = bytes.subspan(n);
+      if (filled == record.size()) {
+        if (!AllZero(record.data(), record.size())) {
+          staged.used.push_back(program);
+          staged.records.insert(staged.records.end(), record.begin(), record.end());
+        }
+        filled = 0;
+        ++program;
+      }
+    }
+  };
+  feed(std::span<const std::uint8_t>(content).subspan(*head + 4));
+  content.resize(*head + 4);
+  while (!z.done()) feed(z.Next());
+  return true;
+}
+
+}  // namespace
+
+DeviceLoadResult ReadDeviceContent(std::vector<std::uint8_t> content, DeviceDefinition& def,
+                                   std::optional<std::string>* deviceType) {
+  MemoryStream s;
+  s.data = std::move(content);
+  return ReadItems(s, def, deviceType, nullptr);
 }
 
 std::vector<std::uint8_t> BuildDeviceContent(const DeviceDefinition& def, std::string_view written) {
@@ -195,15 +358,17 @@ DeviceLoadResult ReadDeviceFile(const std::string& file, DeviceDefinition& def, 
     def.Picture.clear();
     return {DeviceLoadStatus::Unreadable, error.empty() ? "cannot read " + file : error};
   }
-  std::vector<std::uint8_t> content;
+  MemoryStream s;
+  StagedPrograms staged;
+  bool split = false;
   try {
-    content = DecompressStream(packed, kDeviceContentMaxBytes);
+    split = InflateStaged(packed, s.data, staged);
   } catch (const StreamError& e) {
     def.Picture.clear();
     return {DeviceLoadStatus::Unreadable, file + ": " + e.what()};
   }
   packed = {};
-  return ReadDeviceContent(std::move(content), def, deviceType);
+  return ReadItems(s, def, deviceType, split ? &staged : nullptr);
 }
 
 DeviceSaveResult WriteDeviceFile(const std::string& file, const DeviceDefinition& def) {
