@@ -1,0 +1,34 @@
+// Message texts of the program editor in English and German, as data.
+#pragma once
+
+namespace vdj {
+
+enum class Language { English, German };
+
+enum class EditorTextId {
+  IDS_3,   // store the device?
+  IDS_4,   // delete program(s)?
+  IDS_5,   // nothing to copy
+  IDS_6,   // overwrite the program?
+  IDS_7,   // program full
+  IDS_8,   // delete the device?
+  IDS_9,   // empty program: take the clipboard?
+  IDS_10,  // append too long
+  FileNotFound,
+  OutsideProgramFolder,
+  SaveFailed,
+};
+
+enum class EditorBox { YesNo, YesOnly, Error, Info };
+
+struct EditorText {
+  EditorTextId id;
+  const char* english;
+  const char* german;
+  EditorBox box;
+};
+
+const EditorText& EditorMessage(EditorTextId id);
+const char* EditorMessageText(EditorTextId id, Language lang);
+
+}  // namespace vdj
