@@ -1,0 +1,235 @@
+// Tempo source of the show: manual beat clock, tap tempo, audio beats and the measured audio tempo.
+#include "sound/beat_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "sound/audio_analysis.h"
+
+namespace vdj {
+
+namespace {
+
+constexpr int kTempoMin = 20;
+constexpr int kTempoMax = 3500;
+
+// Nearest integer of num / den (den > 0), halves to even, exactly.
+std::int64_t DivRoundEven(std::int64_t num, std::int64_t den) {
+  std::int64_t q = num / den, r = num % den;
+  if (r < 0) {
+    r += den;
+    --q;
+  }
+  if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+  return q;
+}
+
+}  // namespace
+
+BeatManager::BeatManager(BeatOutputs* out) : out_(out ? out : &none_) { SetBeatTempo(1200); }
+
+void BeatManager::SetOutputs(BeatOutputs* out) { out_ = out ? out : &none_; }
+
+void BeatManager::ApplySettings(const AudioSettings& s) {
+  // A stored preset of 0 would divide by zero in SetBeatTempo; presets are held to the tempo entry's range.
+  for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
+}
+
+void BeatManager::StoreSettings(AudioSettings& s) const {
+  for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
+}
+
+void BeatManager::SetBeatTempo(int bpm10) {
+  bpm10 = std::clamp(bpm10, kTempoMin, kTempoMax);
+  beatBpm10_ = bpm10;
+  const double ms = 600000.0 / bpm10;
+  beatMs_ = static_cast<int>(ms);
+  beatTenths_ = static_cast<int>(RoundEven(ms * 10 - beatMs_ * 10));
+}
+
+void BeatManager::Show() { out_->ShowTempo(beatBpm10_); }
+
+void BeatManager::TimerOn() {
+  timerEnabled_ = true;
+  out_->ManualTimer(true, timerInterval_);
+}
+
+void BeatManager::TimerOff() {
+  timerEnabled_ = false;
+  out_->ManualTimer(false, timerInterval_);
+}
+
+void BeatManager::ManBeatTimerTimer() {
+  if (!manualBeatOn_) {
+    TimerOff();
+    out_->StateChanged();
+  }
+  tenthPhase_ = tenthPhase_ >= 10 ? 1 : tenthPhase_ + 1;
+  timerInterval_ = tenthPhase_ <= beatTenths_ ? beatMs_ + 1 : beatMs_;
+  if (timerEnabled_) out_->ManualTimer(true, timerInterval_);
+  out_->SetGroupBeatBpm(beatBpm10_);
+  for (int g = 1; g <= 3; ++g)
+    if (out_->GroupClockMode(g) == 3) out_->BeatTrigger(g);
+  if (!audioLive_) {
+    out_->FlashBeatLamp(beatMs_ / 4);
+    out_->BeatTick(beatBpm10_);
+    for (int g = 1; g <= 3; ++g)
+      if (out_->GroupClockMode(g) == 2) out_->BeatTrigger(g);
+  }
+}
+
+void BeatManager::AudioBeat(Stamp10 now) {
+  if (audioLive_) out_->FlashBeatLamp(100);
+  for (int g = 1; g <= 3; ++g)
+    if (out_->GroupClockMode(g) == 2) out_->BeatTrigger(g);
+  if (audioLive_) out_->BeatTick(detectedBpm10_);
+  TrackAudioTempo(now);
+}
+
+void BeatManager::TrackAudioTempo(Stamp10 now) {
+  const Stamp10 interval = now - audioStamp_;
+  audioStamp_ = now;
+  // A zero or backward interval has no tempo: it restarts the averaging like any out-of-range one.
+  const std::int64_t t = interval > 0 ? RoundEven(6000000.0 / static_cast<double>(interval)) : 0;
+  if (!(t > 450 && t < 2500)) {
+    audioCount_ = 0;
+    audioPos_ = 0;
+    return;
+  }
+  audioCount_ = std::min(16, audioCount_ + 1);
+  audioPos_ = audioPos_ >= 16 ? 1 : audioPos_ + 1;
+  audioTempos_[static_cast<std::size_t>(audioPos_ - 1)] = static_cast<int>(t);
+  double sum = 0;
+  for (int i = 0; i < audioCount_; ++i) sum += audioTempos_[static_cast<std::size_t>(i)];
+  const int avg = static_cast<int>(RoundEven(sum / audioCount_ - 10));
+  if (audioPos_ == 16 || audioCount_ == 8) {
+    if (timerEnabled_) {
+      SetBeatTempo(avg);
+      Show();
+    }
+    audioBpm10_ = avg;
+    detectedBpm10_ = avg;
+    out_->StateChanged();
+  }
+}
+
+void BeatManager::TapSync(Stamp10 now) {
+  const Stamp10 interval = now - tapStamp_;
+  tapStamp_ = now;
+  const std::int64_t t = interval > 0 ? RoundEven(6000000.0 / static_cast<double>(interval)) : 0;
+  if (!(t > 350 && t < 3500)) {
+    tapCount_ = 0;
+    tapPos_ = 0;
+    return;
+  }
+  tapCount_ = std::min(10, tapCount_ + 1);
+  tapPos_ = tapPos_ >= 10 ? 1 : tapPos_ + 1;
+  tapTempos_[static_cast<std::size_t>(tapPos_ - 1)] = static_cast<int>(t);
+  int sum = 0;
+  for (int i = 0; i < tapCount_; ++i) sum += tapTempos_[static_cast<std::size_t>(i)];
+  SetBeatTempo(sum / tapCount_);
+  Show();
+}
+
+void BeatManager::Tab(Stamp10 now) {
+  if (audioLive_) {
+    AudioBeat(now);
+  } else {
+    ManBeatTimerTimer();
+  }
+}
+
+void BeatManager::BeatTempoStep(bool up) {
+  int v = beatBpm10_ + (up ? 1 : -1);
+  if (v < 100) v = 200;
+  if (v > kTempoMax) v = kTempoMax;
+  SetBeatTempo(v);
+  Show();
+}
+
+void BeatManager::StopAudioHere() {
+  audioLive_ = false;
+  out_->StopAudio();
+}
+
+void BeatManager::ButtonStart1Click() {
+  if (manualBeatOn_) {
+    manualBeatOn_ = false;
+    TimerOff();
+    if (audioLive_) StopAudioHere();
+  } else {
+    if (audioLive_) StopAudioHere();
+    manualBeatOn_ = true;
+    TimerOn();
+    ManBeatTimerTimer();
+  }
+  out_->StateChanged();
+}
+
+void BeatManager::ImgButtonAudioLiveClick() {
+  if (audioLive_) {
+    StopAudioHere();
+  } else {
+    if (!manualBeatOn_) {
+      manualBeatOn_ = true;
+      TimerOn();
+      ManBeatTimerTimer();
+    }
+    audioLive_ = true;
+    out_->StartAudio();
+    SetBeatTempo(audioBpm10_);
+    Show();
+  }
+  out_->StateChanged();
+}
+
+void BeatManager::ResetToIdle() {
+  audioLive_ = true;
+  manualBeatOn_ = true;
+  ButtonStart1Click();
+}
+
+std::string BeatManager::MaskEditChange(const std::string& text) {
+  int v = 0;
+  bool number = !text.empty() && text.size() <= 9;
+  for (char c : text) number = number && c >= '0' && c <= '9';
+  v = number ? std::stoi(text) : 1200;
+  if (v > kTempoMax) v = kTempoMax;
+  if (v < kTempoMin) v = kTempoMin;
+  SetBeatTempo(v);
+  Show();
+  return FourDigits(v);
+}
+
+void BeatManager::PresetClick(int k) {
+  if (k < 1 || k > 4) return;
+  const int p = presets_[static_cast<std::size_t>(k - 1)];
+  detectedBpm10_ = p;
+  out_->BeatTick(p);
+  SetBeatTempo(p);
+  Show();
+  out_->StateChanged();
+}
+
+void BeatManager::PresetDrop(int k, bool sourceIsTempoDisplay) {
+  if (k < 1 || k > 4 || !sourceIsTempoDisplay) return;
+  presets_[static_cast<std::size_t>(k - 1)] = beatBpm10_;
+  out_->StateChanged();
+}
+
+std::string TempoText(int bpm10, char separator) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%03d%c%d", bpm10 / 10, separator, bpm10 % 10);
+  return buf;
+}
+
+bool WheelOverTempoDisplay(int x, int y, int left, int top) {
+  return x - left > 16 && x - left < 168 && y - top > 70 && y - top < 110;
+}
+
+Stamp10 BufferStamp(std::int64_t buffer) { return DivRoundEven((buffer + 1) * 1024 * 10000, kSampleRate); }
+
+Stamp10 SampleStamp(std::int64_t samples) { return DivRoundEven(samples * 10000, kSampleRate); }
+
+}  // namespace vdj

@@ -1,0 +1,114 @@
+// Tempo source of the show: manual beat clock, tap tempo, audio beats and the measured audio tempo.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "storage/settings.h"
+
+namespace vdj {
+
+// Time stamps in tenths of a millisecond.
+using Stamp10 = std::int64_t;
+
+// Where the beat manager's beats and requests go; every hook does nothing unless overridden.
+class BeatOutputs {
+ public:
+  virtual ~BeatOutputs() = default;
+  // Clock mode of group 1..3: 1 Timer OFF, 2 Beat Audio, 3 Beat BPM, 4 Timer ON.
+  virtual int GroupClockMode(int /*group*/) const { return 1; }
+  // GroupBeatBpm[1..3] := bpm10.
+  virtual void SetGroupBeatBpm(int /*bpm10*/) {}
+  virtual void BeatTrigger(int /*group*/) {}
+  // Devices whose beat mode is audio beat step with this tempo.
+  virtual void BeatTick(int /*bpm10*/) {}
+  virtual void FlashBeatLamp(int /*ms*/) {}
+  // The manual clock's timer: enabled flag and the interval of its next tick.
+  virtual void ManualTimer(bool /*enabled*/, int /*intervalMs*/) {}
+  // The tempo display shows `bpm10` as "000.0".
+  virtual void ShowTempo(int /*bpm10*/) {}
+  // Audio capture and analysis on and off, with the display timer.
+  virtual void StartAudio() {}
+  virtual void StopAudio() {}
+  // Something visible changed: Start/Stop caption, audio indicator, preset captions.
+  virtual void StateChanged() {}
+};
+
+class BeatManager {
+ public:
+  explicit BeatManager(BeatOutputs* out = nullptr);
+  void SetOutputs(BeatOutputs* out);
+
+  // Presets "ManBeat1".."ManBeat4", limited to 20..3500.
+  void ApplySettings(const AudioSettings& s);
+  void StoreSettings(AudioSettings& s) const;
+
+  void SetBeatTempo(int bpm10);
+  void ManBeatTimerTimer();
+  void AudioBeat(Stamp10 now);
+  void TrackAudioTempo(Stamp10 now);
+  void TapSync(Stamp10 now);
+  void Tab(Stamp10 now);  // "Tab": an audio beat while audio is on, else one manual beat
+  void BeatTempoStep(bool up);
+  void ButtonStart1Click();
+  void ImgButtonAudioLiveClick();
+  // The input changed while capture could not be started: back to idle.
+  void ResetToIdle();
+  // Tempo entry: returns the text the edit shows after the rules (the value is applied).
+  std::string MaskEditChange(const std::string& text);
+  void PresetClick(int k);
+  // Drop on preset k; only the tempo display is accepted as a source.
+  void PresetDrop(int k, bool sourceIsTempoDisplay);
+
+  bool ManualBeatOn() const { return manualBeatOn_; }
+  bool TimerEnabled() const { return timerEnabled_; }
+  int TimerInterval() const { return timerInterval_; }
+  bool AudioLive() const { return audioLive_; }
+  int BeatBpm10() const { return beatBpm10_; }
+  int BeatMs() const { return beatMs_; }
+  int BeatTenths() const { return beatTenths_; }
+  int BeatTenthPhase() const { return tenthPhase_; }
+  int AudioBpm10() const { return audioBpm10_; }
+  int DetectedBpm10() const { return detectedBpm10_; }
+  int Preset(int k) const { return presets_[static_cast<std::size_t>(k - 1)]; }
+  int AudioCount() const { return audioCount_; }
+  int TapCount() const { return tapCount_; }
+
+ private:
+  void StopAudioHere();
+  void TimerOn();
+  void TimerOff();
+  void Show();
+
+  BeatOutputs* out_;
+  BeatOutputs none_;
+  bool manualBeatOn_ = false;
+  bool timerEnabled_ = false;
+  int timerInterval_ = 500;
+  bool audioLive_ = false;
+  int beatBpm10_ = 1200;
+  int beatMs_ = 500;
+  int beatTenths_ = 0;
+  int tenthPhase_ = 1;
+  int audioBpm10_ = 1200;
+  int detectedBpm10_ = 1200;
+  std::array<int, 4> presets_{300, 600, 1200, 2500};
+  std::array<int, 10> tapTempos_{};
+  int tapCount_ = 0, tapPos_ = 0;
+  Stamp10 tapStamp_ = 0;
+  std::array<int, 16> audioTempos_{};
+  int audioCount_ = 0, audioPos_ = 0;
+  Stamp10 audioStamp_ = 0;
+};
+
+// "000.0" with the given decimal separator.
+std::string TempoText(int bpm10, char separator = '.');
+// Whether a wheel turn at screen point (x, y) is over the tempo display of a main window at (left, top).
+bool WheelOverTempoDisplay(int x, int y, int left, int top);
+// Time stamp of the end of buffer b (from 0) on the sample clock.
+Stamp10 BufferStamp(std::int64_t buffer);
+// Time stamp of a count of samples on the sample clock.
+Stamp10 SampleStamp(std::int64_t samples);
+
+}  // namespace vdj

@@ -1,0 +1,49 @@
+// The buffer handler that joins the analysis and the beat manager, timed by the capture's sample clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "sound/audio_analysis.h"
+#include "sound/beat_manager.h"
+
+namespace vdj {
+
+class SoundToLight {
+ public:
+  explicit SoundToLight(BeatOutputs* outputs = nullptr) : beats_(outputs) {}
+
+  void ApplySettings(const AudioSettings& s) {
+    analyser_.ApplySettings(s);
+    beats_.ApplySettings(s);
+  }
+
+  AudioAnalyser& Analyser() { return analyser_; }
+  BeatManager& Beats() { return beats_; }
+
+  // Whether the beat manager's window is showing; beats reach it only then.
+  bool beatManagerVisible = true;
+  // Each beat of any band (buffer index from 0, band 1..3), for lamps and listings.
+  std::function<void(std::int64_t buffer, int band)> onBandBeat;
+  // The gain bar moved (the audio control dialog mirrors it).
+  std::function<void(int gain)> onGainChanged;
+
+  // Analyses buffer `buffer` (counted from 0 since capture began) whose last sample ends the
+  // sample clock at `samplesEnd`; a beat of the selected band goes to the beat manager.
+  void Bufferfull(const std::uint8_t* samples, std::int64_t buffer, std::int64_t samplesEnd) {
+    const int gainBefore = analyser_.GainPosition();
+    const unsigned fired = analyser_.AnalyseBuffer(samples);
+    if (analyser_.GainPosition() != gainBefore && onGainChanged) onGainChanged(analyser_.GainPosition());
+    for (int k = 1; k <= kBeatBands; ++k) {
+      if (!(fired & (1u << (k - 1)))) continue;
+      if (onBandBeat) onBandBeat(buffer, k);
+      if (beatManagerVisible && k == analyser_.SelectedBand()) beats_.AudioBeat(SampleStamp(samplesEnd));
+    }
+  }
+
+ private:
+  AudioAnalyser analyser_;
+  BeatManager beats_;
+};
+
+}  // namespace vdj
