@@ -1,0 +1,107 @@
+// TKonsole1Form: the console window; its right half holds the masters, global switches, fog and group clocks.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+#include "console/console_controls.h"
+#include "console/group_clocks.h"
+#include "model/show.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace vdj {
+
+class Fader;
+class HighResTimer;
+class LedButton;
+class TFaderForm;
+class TGroupSetupForm;
+
+class TKonsole1Form : public QWidget, private GroupClockDriver {
+  Q_OBJECT
+
+ public:
+  TKonsole1Form(Show& show, QWidget* parent = nullptr);
+  ~TKonsole1Form() override;
+
+  ConsoleControls& controls() { return controls_; }
+  GroupClocks& clocks() { return clocks_; }
+  HighResTimer& GroupManTimer(int g) { return *clockTimers_[static_cast<std::size_t>(g - 1)]; }
+
+  // The blackout swap goes through the fader window's scene sets and redraws it.
+  void SetFaderForm(TFaderForm* fader);
+  // The set-up window a right click on a group button opens; without one the console makes its own.
+  void SetGroupSetupForm(TGroupSetupForm* setup);
+  void SetFogSeam(FogIntervalSeam* seam) { controls_.fog = seam; }
+  TGroupSetupForm* groupSetupForm() const { return groupSetup_; }
+
+  // Redraw every control of the right half from the tables (after a recall or a set-up change).
+  void RefreshControls();
+  void BeatTrigger(int g) { clocks_.BeatTrigger(g); }
+  void ToggleGroupOn(int g);
+  void PrepareGroupSetup(int g);
+  // Switch hints carry the switch channel names.
+  void RefreshSwitchHints();
+  // Stops the clocks, TimerStandby and the display refresh (console closing).
+  void StopTimers();
+  // The left half: the function memories dock here.
+  QWidget* memoryBankArea() const { return memoryBank_; }
+
+ signals:
+  void groupStepped(int g);
+  void groupSelected(int g);
+
+ private:
+  void SetClockInterval(int g, int ms) override;
+  void SetClockRunning(int g, bool on) override;
+
+  void BuildMainControl(QWidget* box);
+  void BuildClocks(QWidget* box);
+  void BuildFaders(QWidget* box);
+  void BuildFog(QWidget* box);
+  void BuildSwitches(QWidget* box);
+  void TimerStandbyTimer();
+  void RefreshSelectedGroup();
+  void RefreshClockRow(int g);
+  void RefreshFog();
+  void PopupClockMenu(int g);
+
+  Show& show_;
+  ConsoleControls controls_;
+  GroupClocks clocks_;
+  std::array<HighResTimer*, 3> clockTimers_{};
+  QTimer* timerStandby_;
+  TFaderForm* fader_ = nullptr;
+  TGroupSetupForm* groupSetup_ = nullptr;
+  int menuGroup_ = 1;
+
+  QWidget* memoryBank_ = nullptr;
+  std::array<LedButton*, 3> xButtonGroup_{};
+  LedButton* xButtonLed5_ = nullptr;  // "Fade"
+  QPushButton* buttonStepUpDown_ = nullptr;
+  QPushButton* buttonMirror_ = nullptr;
+  QPushButton* buttonSpeedSlowFast_ = nullptr;
+  LedButton* xButtonLed8_ = nullptr;  // "Standby"
+  LedButton* buttonBlackOut_ = nullptr;
+  LedButton* syncButton_ = nullptr;
+  Fader* speedFader_ = nullptr;
+  Fader* masterFader_ = nullptr;
+  QLabel* speedValue_ = nullptr;
+  QLabel* masterValue_ = nullptr;
+  std::array<LedButton*, 3> xGroupSpeed_{};
+  std::array<LedButton*, 3> groupOnOff_{};
+  std::array<std::array<QPushButton*, 3>, 3> dividerButtons_{};
+  std::array<LedButton*, 4> switchButtons_{};
+  LedButton* fogOnOff_ = nullptr;
+  LedButton* fogGo_ = nullptr;
+  LedButton* fogFlash_ = nullptr;
+  std::array<LedButton*, 4> fogProgButtons_{};
+  QMenu* popupMenu1_ = nullptr;
+};
+
+}  // namespace vdj
