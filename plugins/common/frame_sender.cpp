@@ -110,9 +110,10 @@ void FrameSender::Run() {
 
   LoadSettings(true);
   std::uint64_t seen = 0;
-  Clock::time_point lastSend{};  // long ago: the first frame goes out at once
-  Clock::time_point nextPoll = Clock::now() + kSettingsPoll;
-  bool force = true;
+  // The first frame waits for the engine's first values (or the keep-alive), so a start sends no zeros.
+  Clock::time_point lastSend = Clock::now();
+  Clock::time_point nextPoll = lastSend + kSettingsPoll;
+  bool force = false;
   std::unique_lock lk(mutex_);
   for (;;) {
     const auto period = std::chrono::microseconds(1'000'000 / std::max(1, transport_->RateHz()));
@@ -139,7 +140,10 @@ void FrameSender::Run() {
     }
     const bool changed = fresh && std::memcmp(frame_, lastSent_, sizeof frame_) != 0;
     if (stopping || force || changed || now >= keepAliveAt) {
-      transport_->Send(frame_);
+      if (stopping)
+        transport_->Flush(frame_);
+      else
+        transport_->Send(frame_);
       std::memcpy(lastSent_, frame_, sizeof frame_);
       lastSend = now;
       force = false;

@@ -27,6 +27,8 @@ class FrameTransport {
   // New or changed settings; may add values to keep in the file (a generated id), returned in keep.
   virtual void Configure(const Settings& settings, IniValues* keep) = 0;
   virtual void Send(const Frame& frame) = 0;
+  // The last frame before Close.
+  virtual void Flush(const Frame& frame) { Send(frame); }
   // The program ends or the plug-in is deactivated: say goodbye and release the socket.
   virtual void Close() = 0;
   // Frames per second while data changes, and the longest gap without a frame.

@@ -48,5 +48,16 @@ rig_ns "$RIG_TOOL" engine --project "$RIG_PROJECT" --state "$RIG_TMP/state2.json
 }
 json_channels universe <"$RIG_TMP/short.json" | cmp -s - "$RIG_TMP/expected2" || rig_fail "vdj-tool printed another universe"
 rig_wait_universe 1 "$RIG_TMP/expected2" || rig_fail "the Art-Net flush did not arrive"
-rig_wait_universe 3 "$RIG_TMP/expected2" || rig_fail "the OLA client flush did not arrive"
+rig_wait_universe 3 "$RIG_TMP/expected2" || { cat "$RIG_TMP/short.err" >&2; rig_fail "the OLA client flush did not arrive"; }
+
+# sACN's default, multicast to 239.255.0.2, reaches OLA through the bridge (looped back to its member).
+rig_ns ip route add 239.255.0.0/16 dev br0
+printf '[output]\nuniverse=2\nsource_name=VeltranoDJ multicast\n' >"$RIG_PLUGIN_INI/e131.ini"
+rig_use_plugins e131
+rig_ns "$RIG_TOOL" engine --project "$RIG_PROJECT" --state "$RIG_TMP/state2.json" --ticks 6000 --realtime \
+  --plugins "$RIG_TMP/plugins" >/dev/null 2>"$RIG_TMP/multicast.err" &
+RIG_TOOL_PID=$!
+rig_wait_universe 2 "$RIG_TMP/expected2" || { cat "$RIG_TMP/multicast.err" >&2; rig_fail "multicast sACN did not arrive"; }
+wait "$RIG_TOOL_PID" || rig_fail "the multicast run failed"
+RIG_TOOL_PID=""
 echo "1 passed, 0 failed"

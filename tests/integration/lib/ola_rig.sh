@@ -47,7 +47,7 @@ rig_init() {
   printf 'enabled = true\nip = 127.0.0.1\nuse_loopback = true\n' >"$RIG_OLA_CONF/ola-artnet.conf"
   printf 'enabled = true\nip = 127.0.1.1\n' >"$RIG_OLA_CONF/ola-e131.conf"
   # Art-Net input port 0 -> universe 1 (port-address 1); E1.31 input port 0 -> universe 2 (sACN universe 2);
-  # the dummy output port -> universe 3, so that it exists for the streaming client (which creates none).
+  # the dummy output port -> universe 3, so that the universe outlives each client connection.
   printf '2-1-I-0 = 1\n11-1-I-0 = 2\n1-1-O-0 = 3\n' >"$RIG_OLA_CONF/ola-port.conf"
   echo "enabled = true" >"$RIG_OLA_CONF/ola-dummy.conf"
   for p in espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc pathport renard \
