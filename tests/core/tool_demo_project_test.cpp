@@ -151,6 +151,11 @@ TEST_F(DemoProject, PatchLoadsEveryDeviceAndNoDmxChannelIsUsedTwice) {
       continue;
     }
     ++devices;
+    // Full travel, a blend time and a first program that exists.
+    EXPECT_EQ(slot.TiltRange, 30);
+    EXPECT_EQ(slot.PanRange, 30);
+    EXPECT_GE(slot.Speed, 1);
+    EXPECT_GE(slot.BeatDivider, 1);
     const std::string nameBefore = slot.DeviceName.str();
     ASSERT_TRUE(IsSafeStoredPath(stored)) << stored;
     EXPECT_EQ(stored.rfind("Device\\", 0), 0u) << stored;

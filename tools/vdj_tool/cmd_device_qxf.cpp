@@ -207,7 +207,7 @@ int RunImportQxfImpl(const std::string& in, const std::string& modeName, const s
       if (const std::string* n = mc->Attribute("Number")) {
         int v = -1;
         const std::string t = Trim(*n);
-        if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), ::isdigit) || (v = std::stoi(t)) > 511)
+        if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) || (v = std::stoi(t)) > 511)
           throw std::runtime_error(in + ": mode channel number \"" + *n + "\" is not 0..511");
         number = v;
       }

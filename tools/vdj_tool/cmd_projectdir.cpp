@@ -36,7 +36,8 @@ programs listed) from a JSON description (UTF-8 texts). Other files in FOLDER st
      "Devices": [{"Slot": 1..32, "File": "Device\\spot.VTDJ", "DmxStart": 1..512,
                   "DeviceName": "...",             (default: the file's DeviceType)
                   "Running": 0, "Smooth": 0, "Speed": 25, "ProgramNumber": 1,
-                  "BeatDivider": 1, "TiltRange": 100, "PanRange": 100}],
+                  "BeatDivider": 1, "TiltRange": 30, "PanRange": 30}],
+                                                  (30 = full travel, 100 = 30 %)
      "Sliders": [{"Slider": 1..24, "Name": "PAR 1", "DmxChannel": 1..512,
                   "Group": 1..4 (4 = free), "ParType": 0..255, "NoBlackout": 0}],
      "SwitchChannels": [{"Switch": 1..4, "Name", "DmxChannel", "OnValue", "OffValue"}],
@@ -106,8 +107,8 @@ void Devices(const json& pj, ProjectRecord& p, const std::string& programDir, co
     s.Speed = static_cast<i32>(Int(dj, "Speed", w, 1, 999999, s.Speed > 0 ? s.Speed : 25));
     s.ProgramNumber = static_cast<i32>(Int(dj, "ProgramNumber", w, 1, kMaxPrograms - 1, s.ProgramNumber > 0 ? s.ProgramNumber : 1));
     s.BeatDivider = static_cast<i32>(Int(dj, "BeatDivider", w, 1, 6, s.BeatDivider > 0 ? s.BeatDivider : 1));
-    s.TiltRange = static_cast<i32>(Int(dj, "TiltRange", w, 30, 100, s.TiltRange >= 30 ? s.TiltRange : 100));
-    s.PanRange = static_cast<i32>(Int(dj, "PanRange", w, 30, 100, s.PanRange >= 30 ? s.PanRange : 100));
+    s.TiltRange = static_cast<i32>(Int(dj, "TiltRange", w, 30, 100, s.TiltRange >= 30 ? s.TiltRange : 30));
+    s.PanRange = static_cast<i32>(Int(dj, "PanRange", w, 30, 100, s.PanRange >= 30 ? s.PanRange : 30));
   }
 }
 
