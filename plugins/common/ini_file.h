@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct SettingSpec {
   long min = 0;
   long max = 0;  // for Text: the longest value in bytes
   std::string def;
+  // Suggestions the set-up dialog lists for a Text value (devices found now); any text stays allowed.
+  std::function<std::vector<std::string>()> choices;
 };
 
 // Values for every spec key: the file's value when valid, else the default with a problem noted.

@@ -1,5 +1,6 @@
 // The set-up dialog behind DLL_Configure: one field per setting, saved to the plug-in's INI file.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -37,6 +38,13 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
       box->setRange(static_cast<int>(spec.min), static_cast<int>(spec.max));
       box->setValue(static_cast<int>(current.Int(spec.key)));
       w = box;
+    } else if (spec.choices) {
+      auto* combo = new QComboBox(&dialog);
+      combo->setEditable(true);
+      combo->addItem(QString());
+      for (const std::string& c : spec.choices()) combo->addItem(QString::fromUtf8(c.c_str()));
+      combo->setEditText(QString::fromUtf8(current.Text(spec.key).c_str()));
+      w = combo;
     } else {
       auto* edit = new QLineEdit(QString::fromUtf8(current.Text(spec.key).c_str()), &dialog);
       if (spec.kind == SettingKind::Text) edit->setMaxLength(static_cast<int>(spec.max));
@@ -63,6 +71,8 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
       std::string v;
       if (auto* box = qobject_cast<QSpinBox*>(w))
         v = std::to_string(box->value());
+      else if (auto* combo = qobject_cast<QComboBox*>(w))
+        v = combo->currentText().trimmed().toStdString();
       else
         v = qobject_cast<QLineEdit*>(w)->text().trimmed().toStdString();
       if (spec.key == "cid" && v.empty()) continue;

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The opendmx plug-in through the real host into a simulated interface on a pty; unplugged and back; no FTDI device.
+set -euo pipefail
+. "$(dirname "$0")/lib/usb_pty_rig.sh"
+usb_rig_run "${1:?usage: output_usb_opendmx.sh PROGRAM_DIR}" opendmx
