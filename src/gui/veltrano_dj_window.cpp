@@ -23,6 +23,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "gui/controller_form.h"
+#include "gui/fader_form.h"
+#include "gui/group_setup_form.h"
+#include "gui/konsole1_form.h"
+#include "gui/par_pictures.h"
 #include "gui/window_snap.h"
 #include "storage/program_paths.h"
 
@@ -199,9 +204,10 @@ void TVeltrano_DJ::BuildPanels() {
 
   beatManager_ = Panel(this, QStringLiteral("beatManager"), tr("Beat Manager"), tr("tempo, tap and audio beat"));
   beatManager_->setGeometry(0, upperTop, kBeatManagerWidth, upperHeight);
-  console_ = Panel(this, QStringLiteral("console"), tr("Memory Bank  \u00B7  Main Control"),
-                   tr("function memories, masters, standby, blackout, switches and fog"));
+  console_ = new TKonsole1Form(show_, this);
   console_->setGeometry(kBeatManagerWidth, upperTop, kWidth - kBeatManagerWidth, upperHeight);
+  groupSetup_ = new TGroupSetupForm(show_, this);
+  console_->SetGroupSetupForm(groupSetup_);
 
   // The setup panel lies under the fader window and the program editor; hiding both shows it.
   setupPanel_ = new QFrame(this);
@@ -253,11 +259,23 @@ void TVeltrano_DJ::BuildPanels() {
     pages_->setCurrentIndex(row);
     pageCaption_->setText(pageList_->item(row)->text());
   });
-  faderWindow_ = Panel(this, QStringLiteral("faderWindow"), tr("Fader"), tr("24 PAR channels and device buttons"));
+  faderWindow_ = new TFaderForm(show_, this);
   faderWindow_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
-  programEditor_ = Panel(this, QStringLiteral("programEditor"), tr("Program Editor"),
-                         tr("device slots, channel faders, Tilt/Pan and programs"));
+  if (!options_.programDir.empty())
+    faderWindow_->SetParPictures(LoadParPictures(QString::fromStdString(options_.programDir)));
+  faderWindow_->RefreshStrips();
+  console_->SetFaderForm(faderWindow_);
+  programEditor_ = new TControllerForm(show_, this, options_.programDir);
   programEditor_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
+  programEditor_->FormStartup();
+
+  connect(faderWindow_, &TFaderForm::controllerRequested, this, [this](int slot) {
+    XButtonGly2Click();
+    programEditor_->SelectDevice(slot);
+  });
+  connect(faderWindow_, &TFaderForm::deviceRunningChanged, this, [this](int) { programEditor_->ShowDevice(); });
+  connect(programEditor_, &TControllerForm::faderWindowRequested, this, &TVeltrano_DJ::FadeButtonClick);
+  connect(programEditor_, &TControllerForm::deviceButtonsChanged, faderWindow_, &TFaderForm::RefreshStrips);
 
 }
 
@@ -292,7 +310,12 @@ void TVeltrano_DJ::FadeButtonClick() {
 void TVeltrano_DJ::XButtonGly2Click() {
   faderWindow_->hide();
   programEditor_->show();
+  programEditor_->ShowDevice();
 }
+
+void TVeltrano_DJ::ShowLiveValue(int channel, int position) { programEditor_->ShowLiveValue(channel, position); }
+void TVeltrano_DJ::SetFaderSlider(int slider, int value) { faderWindow_->SetSliderFromEngine(slider, value); }
+void TVeltrano_DJ::SetFaderMeter(int slider, int value, int parType) { faderWindow_->SetMeter(slider, value, parType); }
 
 void TVeltrano_DJ::SetupButtonClick() {
   faderWindow_->hide();
@@ -367,6 +390,8 @@ void TVeltrano_DJ::FormClose() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
+  console_->StopTimers();
+  programEditor_->DeviceClockTimer().setEnabled(false);
   if (hooks_.closeWelcome) hooks_.closeWelcome();
 }
 

@@ -22,6 +22,11 @@ class QTimer;
 
 namespace vdj {
 
+class TControllerForm;
+class TFaderForm;
+class TGroupSetupForm;
+class TKonsole1Form;
+
 // Texts of the main window (English; the language issue adds German).
 inline constexpr const char* IDS_1 = "save and exit project?";
 inline constexpr const char* IDS_16 = "!!! no audio inputs available !!!";
@@ -61,6 +66,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QString infoText() const;
   QPoint rememberedPosition() const { return rememberedPos_; }
 
+  TKonsole1Form* console() const { return console_; }
+  TFaderForm* faderWindow() const { return faderWindow_; }
+  TControllerForm* programEditor() const { return programEditor_; }
+
   // The three views of the lower panel.
   bool faderWindowVisible() const;
   bool programEditorVisible() const;
@@ -94,10 +103,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
 
   // RefreshView: later issues route these to the program editor and fader window.
   bool ControllerVisible() const override { return programEditorVisible(); }
-  void ShowLiveValue(int, int) override {}
+  void ShowLiveValue(int channel, int position) override;
   bool FaderVisible() const override { return faderWindowVisible(); }
-  void SetFaderSlider(int, int) override {}
-  void SetFaderMeter(int, int, int) override {}
+  void SetFaderSlider(int slider, int value) override;
+  void SetFaderMeter(int slider, int value, int parType) override;
 
   Show& show_;
   Options options_;
@@ -117,9 +126,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QLabel* statusLabel_ = nullptr;
   QFrame* topBar_ = nullptr;
   QFrame* beatManager_ = nullptr;
-  QFrame* console_ = nullptr;
-  QFrame* faderWindow_ = nullptr;
-  QFrame* programEditor_ = nullptr;
+  TKonsole1Form* console_ = nullptr;
+  TFaderForm* faderWindow_ = nullptr;
+  TControllerForm* programEditor_ = nullptr;
+  TGroupSetupForm* groupSetup_ = nullptr;
   QFrame* setupPanel_ = nullptr;
   QListWidget* pageList_ = nullptr;
   QStackedWidget* pages_ = nullptr;
