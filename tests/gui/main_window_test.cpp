@@ -44,7 +44,13 @@ class MainWindowTest : public QObject {
     QVERIFY(!w.programEditorVisible());
 
     if (const QByteArray dir = qgetenv("VDJ_SCREENSHOT_DIR"); !dir.isEmpty())
+    {
       w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/main_window.png"));
+      Click(w, "XButtonGly2");
+      QTest::qWait(50);
+      w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/program_editor.png"));
+      Click(w, "FadeButton");
+    }
     w.hooks().confirmClose = [] { return true; };
   }
 
