@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -170,6 +171,37 @@ class ControllerFormTest : public QObject {
     QTest::keyClicks(speed, QStringLiteral("000000"));
     QCOMPARE(show->Project().DeviceSlots[1].Speed, 25);
     QCOMPARE(speed->text(), QStringLiteral("00:00.25"));
+  }
+
+  void dipSwitchesPatchTheSlot() {
+    auto show = NewShow(8);
+    TControllerForm f(*show, nullptr, ProgramDir());
+    f.ShowDevice();
+    QSignalSpy patched(&f, &TControllerForm::patchChanged);
+    QTest::mouseClick(Child<QWidget>(f, "DIP10"), Qt::LeftButton);  // 1 + 512 -> 1
+    QCOMPARE(show->Project().DeviceSlots[1].DmxStart, 512);
+    QCOMPARE(Child<QLabel>(f, "DMXAdrLabel")->text(), QStringLiteral("512"));
+    QTest::mouseClick(Child<QWidget>(f, "DIP1"), Qt::LeftButton);
+    QCOMPARE(show->Project().DeviceSlots[1].DmxStart, 1);
+    QTest::mousePress(Child<QWidget>(f, "ButtonDown3"), Qt::LeftButton);
+    QCOMPARE(show->Project().DeviceSlots[1].DmxStart, 0);
+    QCOMPARE(patched.count(), 3);
+    QTest::mousePress(Child<QWidget>(f, "ButtonDevMan"), Qt::LeftButton);
+    QCOMPARE(show->Project().DeviceSlots[1].Running, 0);  // no address, no running
+  }
+
+  void beatInCyclesOutsideProgramModeOnly() {
+    auto show = NewShow(8);
+    TControllerForm f(*show, nullptr, ProgramDir());
+    f.ShowDevice();
+    auto* beat = Child<LedButton>(f, "XButtonBeatStatus");
+    QTest::mousePress(beat, Qt::LeftButton);
+    QCOMPARE(show->Devices.BeatMode[1], 2);
+    QVERIFY(beat->ledOn());
+    QTest::mousePress(Child<QWidget>(f, "ProgButton"), Qt::LeftButton);
+    QCOMPARE(show->Devices.BeatMode[1], 1);
+    QTest::mousePress(beat, Qt::LeftButton);
+    QCOMPARE(show->Devices.BeatMode[1], 1);
   }
 
   void dockedLookWithTheMovingHead() {
