@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   libftdi1-dev
   ola libola-dev curl iproute2
+  libasound2-dev alsa-utils sox hydrogen-drumkits
 )
 
 missing=()

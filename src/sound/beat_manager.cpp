@@ -88,8 +88,10 @@ void BeatManager::AudioBeat(Stamp10 now) {
 }
 
 void BeatManager::TrackAudioTempo(Stamp10 now) {
-  const Stamp10 interval = now - audioStamp_;
+  // With no earlier beat there is no interval (not one counted from the start of the sample clock).
+  const Stamp10 interval = haveAudioStamp_ ? now - audioStamp_ : 0;
   audioStamp_ = now;
+  haveAudioStamp_ = true;
   // A zero or backward interval has no tempo: it restarts the averaging like any out-of-range one.
   const std::int64_t t = interval > 0 ? RoundEven(6000000.0 / static_cast<double>(interval)) : 0;
   if (!(t > 450 && t < 2500)) {
@@ -115,8 +117,9 @@ void BeatManager::TrackAudioTempo(Stamp10 now) {
 }
 
 void BeatManager::TapSync(Stamp10 now) {
-  const Stamp10 interval = now - tapStamp_;
+  const Stamp10 interval = haveTapStamp_ ? now - tapStamp_ : 0;
   tapStamp_ = now;
+  haveTapStamp_ = true;
   const std::int64_t t = interval > 0 ? RoundEven(6000000.0 / static_cast<double>(interval)) : 0;
   if (!(t > 350 && t < 3500)) {
     tapCount_ = 0;

@@ -97,9 +97,11 @@ class BeatManager {
   std::array<int, 10> tapTempos_{};
   int tapCount_ = 0, tapPos_ = 0;
   Stamp10 tapStamp_ = 0;
+  bool haveTapStamp_ = false;
   std::array<int, 16> audioTempos_{};
   int audioCount_ = 0, audioPos_ = 0;
   Stamp10 audioStamp_ = 0;
+  bool haveAudioStamp_ = false;
 };
 
 // "000.0" with the given decimal separator.
