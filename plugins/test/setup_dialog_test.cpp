@@ -2,11 +2,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <functional>
 
+#include "e131_packet.h"
 #include "ini_file.h"
 #include "output/plugin_host.h"
 
@@ -144,6 +148,46 @@ TEST(SetupDialog, CancelLeavesTheFileAsItWas) {
   });
   EXPECT_TRUE(host.ConfigurePlugin(0, 0));
   EXPECT_EQ(rig.Saved().at("universe"), "3");
+}
+
+TEST(SetupDialog, UsbDeviceIsChosenFromAnEditableListAndUsedAtOnce) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string path = ttyname(slave);
+
+  Rig rig("vdj_usb");
+  fs::create_directories(rig.Ini().parent_path());
+  std::ofstream(rig.Ini()) << "[output]\ndevice=No Such Interface\n";
+  vdj::PluginHost& host = rig.Load();
+  ASSERT_EQ(host.PluginCount(), 1);
+  OnDialog([&](QDialog* d) {
+    auto* device = d->findChild<QComboBox*>("device");
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isEditable());
+    EXPECT_EQ(device->currentText().toStdString(), "No Such Interface");
+    EXPECT_EQ(device->itemText(0), "") << "empty (the first interface found) is offered first";
+    EXPECT_EQ(d->findChild<QSpinBox*>("rate")->value(), 22);
+    if (const char* shot = getenv("VDJ_SCREENSHOT")) d->grab().save(QString::fromUtf8(shot));
+    device->setEditText(QString::fromStdString(path));
+    Click(d, QDialogButtonBox::Ok);
+  });
+  EXPECT_TRUE(host.ConfigurePlugin(0, 0));
+  EXPECT_EQ(rig.Saved().at("device"), path);
+
+  // The sender opens the new device without a restart: the frame and the watchdog arrive.
+  std::string got;
+  for (int i = 0; i < 50 && got.find("\xFE\x04") == std::string::npos; ++i) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got.rfind("\xB0", 0), 0u) << "no interface frame on the chosen device";
+  EXPECT_NE(got.find("\xFE\x04"), std::string::npos) << "no watchdog on the chosen device";
+  host.Shutdown();
+  close(master);
+  close(slave);
 }
 
 int main(int argc, char** argv) {

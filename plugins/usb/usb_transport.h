@@ -16,7 +16,7 @@ class UsbTransport : public FrameTransport {
       : link_(owner, std::move(defaultDescription), line), rateDefault_(rateDefault), rateMax_(rateMax) {}
 
   std::vector<SettingSpec> Specs() const override {
-    SettingSpec device{"device", "Device (USB description, serial number or /dev path; empty: first found)",
+    SettingSpec device{"device", "Device (empty: first found)",
                        SettingKind::Text, 0, 255, ""};
     device.choices = UsbDeviceChoices;
     return {device, {"rate", "Frames per second", SettingKind::Integer, 1, rateMax_, std::to_string(rateDefault_)}};
