@@ -44,7 +44,7 @@ std::string TempoDigits(int bpm10) {
   return buf;
 }
 
-TempoText NormaliseTempoText(const std::string& text) {
+TempoBoxValue NormaliseTempoText(const std::string& text) {
   std::string digits;
   for (char ch : text)
     if (ch != '.' && ch != ' ') digits += ch;

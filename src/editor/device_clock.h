@@ -25,11 +25,11 @@ struct DeviceClock {
 int BeatHundredths(int bpm10);
 
 // The tempo box: a text that is not a number -> 1200, clamped to 20..3500.
-struct TempoText {
+struct TempoBoxValue {
   int value;
   std::string text;  // four digits, leading zeros
 };
-TempoText NormaliseTempoText(const std::string& text);
+TempoBoxValue NormaliseTempoText(const std::string& text);
 std::string TempoDigits(int bpm10);
 
 // The step-time box "MM:SS.hh" from Speed (hundredths of a second).

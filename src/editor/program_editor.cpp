@@ -357,7 +357,7 @@ void ProgramEditor::Rename(const std::string& text) { Slot().DeviceName.set(text
 // ---- tempo ----
 
 std::string ProgramEditor::SetTempoText(const std::string& text) {
-  const TempoText t = NormaliseTempoText(text);
+  const TempoBoxValue t = NormaliseTempoText(text);
   show_.Devices.DeviceBpm10 = t.value;
   Clock.Set(t.value);
   return t.text;

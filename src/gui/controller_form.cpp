@@ -608,12 +608,10 @@ void TControllerForm::FormStartup() {
 }
 
 void TControllerForm::ShowDevice() {
-  const int line = std::max(0, combo_->currentIndex());
   combo_->blockSignals(true);
   combo_->clear();
   for (int d = 1; d <= kDeviceSlots; ++d) combo_->addItem(FromCp(show_.Project().DeviceSlots[d].DeviceName.str()));
   combo_->setCurrentIndex(std::clamp(show_.Devices.CurrentDevice - 1, 0, 31));
-  (void)line;
   combo_->blockSignals(false);
   core_.PrepareShowDevice();
   const DeviceSlot& slot = core_.Slot();
@@ -892,7 +890,7 @@ void TControllerForm::ShowMenus() {
 }
 
 void TControllerForm::UpdateSwatch(int g) {
-  swatches_[g - 1]->setColours(Win(core_.GroupPreview(g)), swatches_[g - 1]->isEnabled() ? Qt::black : Qt::black);
+  swatches_[g - 1]->setColours(Win(core_.GroupPreview(g)), Qt::black);
 }
 
 void TControllerForm::PlaceMarkerFromChannel(int c) {

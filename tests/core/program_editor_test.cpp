@@ -477,7 +477,7 @@ TEST(Texts, TempoBox) {
       {"0010", 20, "0020"}, {"5000", 3500, "3500"}, {"abc", 1200, "1200"}, {"", 1200, "1200"}, {"128.0", 1280, "1280"},
       {"0020", 20, "0020"}};
   for (const Case& k : cases) {
-    const TempoText t = NormaliseTempoText(k.in);
+    const TempoBoxValue t = NormaliseTempoText(k.in);
     EXPECT_EQ(t.value, k.value) << k.in;
     EXPECT_EQ(t.text, k.out) << k.in;
   }
@@ -598,4 +598,38 @@ TEST(StoreDevice, RefusesPathsOutsideTheProgramFolder) {
   EXPECT_EQ(f.prompt.told.at(0), EditorTextId::FileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir + "Device/missing.VTDJ"));
   std::filesystem::remove_all(dir);
+}
+
+TEST(ImportStore, InsideTheProgramFolderOnly) {
+  Fixture f;
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/vdj_h6_import/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "Device");
+  auto def = std::make_unique<DeviceDefinition>();
+  def->ChannelCount = 4;
+  def->DeviceType.set("Test Spot");
+  def->mutableProgram(1).StepCount = 2;
+  def->mutableProgram(1).StepValue(1, 1) = 11;
+  ASSERT_TRUE(WriteDeviceFile(dir + "Device/spot.VTDJ", *def).ok);
+  ASSERT_TRUE(WriteDeviceFile(std::filesystem::temp_directory_path().string() + "/vdj_h6_outside.VTDJ", *def).ok);
+
+  EXPECT_FALSE(f.ed->ImportDevice(dir, std::filesystem::temp_directory_path().string() + "/vdj_h6_outside.VTDJ", f.prompt));
+  EXPECT_EQ(f.prompt.told.at(0), EditorTextId::OutsideProgramFolder);
+  EXPECT_TRUE(f.show->Project().DeviceSlots[1].DeviceFileName.str().empty());
+
+  ASSERT_TRUE(f.ed->ImportDevice(dir, dir + "Device/spot.VTDJ", f.prompt));
+  EXPECT_EQ(f.show->Project().DeviceSlots[1].DeviceFileName.str(), "Device\\spot.VTDJ");
+  EXPECT_EQ(f.show->Device(1).ChannelCount, 4);
+  EXPECT_EQ(f.run().EndStep[1], 2);
+
+  // A second slot names the same file: storing slot 1 reloads both.
+  f.show->Project().DeviceSlots[2].DeviceFileName.set("Device\\spot.VTDJ");
+  f.show->Device(1).mutableProgram(1).StepValue(1, 1) = 99;
+  f.prompt.answers = {true};
+  EXPECT_TRUE(f.ed->StoreDevice(dir, f.prompt));
+  EXPECT_EQ(f.prompt.asked.back(), EditorTextId::IDS_3);
+  EXPECT_EQ(f.show->Device(2).program(1).StepValue(1, 1), 99);
+  EXPECT_EQ(f.run().ChannelTarget[2][1], 99);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(std::filesystem::temp_directory_path().string() + "/vdj_h6_outside.VTDJ");
 }
