@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sound/beat_manager.h"
+#include "sound/show_beat_outputs.h"
 
 using namespace vdj;
 
@@ -240,4 +241,19 @@ TEST(BeatManager, TextsAndSampleClock) {
   EXPECT_EQ(BufferStamp(42), 9985);  // 43 x 1024 / 44100 s
   EXPECT_EQ(SampleStamp(441), 100);
   EXPECT_EQ(SampleStamp(2205 * 3), 1500);
+}
+
+TEST(BeatManager, ShowOutputsFollowTheConsoleClockModes) {
+  ConsoleState console;
+  console.GroupClockMode[1] = 2;
+  console.GroupClockMode[2] = 3;
+  console.GroupClockMode[3] = 4;
+  ShowBeatOutputs out(console);
+  std::vector<int> triggered;
+  out.beatTrigger = [&](int g) { triggered.push_back(g); };
+  BeatManager m(&out);
+  m.SetBeatTempo(1280);
+  m.ManBeatTimerTimer();
+  EXPECT_EQ(console.GroupBeatBpm[3], 1280);
+  EXPECT_EQ(triggered, (std::vector<int>{2, 1}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drum_loop.h"
+#include "sound/show_beat_outputs.h"
 #include "sound/sound_to_light.h"
 
 using namespace vdj;
@@ -366,4 +367,19 @@ TEST_F(DrumLoops, OnlyTheSelectedBandReachesTheBeatManagerAndOnlyWhileVisible) {
     EXPECT_EQ(hidden.triggers, 0) << sel;
     EXPECT_EQ(hidden.detected, 1200) << sel;
   }
+}
+
+TEST(SoundAnalysis, AnalogueLevelsReachTheConsoleState) {
+  AudioSettings st = Quiet();
+  st.AnalogLevel = 0;
+  AudioAnalyser a;
+  a.ApplySettings(st);
+  Tone tone{40, 100};
+  for (int i = 0; i < 20; ++i) {
+    const auto b = tone.Next();
+    a.AnalyseBuffer(b.data());
+  }
+  ConsoleState console;
+  EXPECT_EQ(AnalogLevelTick(a, console), 2);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(console.AudioAnalogLevel[static_cast<std::size_t>(k)], a.BandAmp(k + 3)) << k;
 }

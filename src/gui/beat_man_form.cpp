@@ -1,0 +1,132 @@
+// The beat manager panel: tempo display, beat lamp, audio button, Start/Stop, tempo entry, presets, taps.
+#include "gui/beat_man_form.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vdj {
+
+void TempoDisplay::mousePressEvent(QMouseEvent* e) { pressAt_ = e->pos(); }
+
+void TempoDisplay::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton) || (e->pos() - pressAt_).manhattanLength() < 4) return;
+  auto* drag = new QDrag(this);
+  auto* mime = new QMimeData;
+  mime->setData(kMime, QByteArray());
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction);
+}
+
+PresetButton::PresetButton(int tag, QWidget* parent) : QPushButton(parent), tag_(tag) { setAcceptDrops(true); }
+
+void PresetButton::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasFormat(TempoDisplay::kMime)) e->acceptProposedAction();
+}
+
+void PresetButton::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasFormat(TempoDisplay::kMime)) return;
+  e->acceptProposedAction();
+  emit tempoDropped(tag_);
+}
+
+TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* parent)
+    : QWidget(parent), beats_(beats) {
+  clock_.start();
+  setFixedSize(190, 255);
+  setAutoFillBackground(true);
+  VrMatrix1 = new TempoDisplay(this);
+  VrMatrix1->setAlignment(Qt::AlignCenter);
+  VrMatrix1->setStyleSheet("background:black; color:#ff3030; font: bold 16pt monospace;");
+  LED_F1 = new QLabel(this);
+  LED_F1->setFixedSize(16, 16);
+  ImgButtonAudioLive = new QPushButton("AUDIO", this);
+  ImgButtonAudioLive->setToolTip("press Button for Audio-IN");
+  LabelAudioIn = new QLabel("AUDIO\nIN", this);
+  LabelAudioIn->setAlignment(Qt::AlignCenter);
+  ButtonStart = new QPushButton("Start", this);
+  MaskEdit = new QLineEdit(this);
+  MaskEdit->setInputMask("9999");
+  XButtonLED4 = new QPushButton("Tab", this);
+  XButtonLED1 = new QPushButton("Tab-Synchron", this);
+  ManBeatTimer = new HighResTimer(this);
+  ManBeatTimer->setInterval(500);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->addWidget(VrMatrix1, 0, 0, 1, 3);
+  grid->addWidget(LED_F1, 0, 3);
+  grid->addWidget(ImgButtonAudioLive, 1, 0, 1, 2);
+  grid->addWidget(LabelAudioIn, 1, 2, 1, 2);
+  grid->addWidget(ButtonStart, 2, 0, 1, 2);
+  grid->addWidget(MaskEdit, 2, 2, 1, 2);
+  for (int k = 0; k < 4; ++k) {
+    XButtonB[k] = new PresetButton(k + 1, this);
+    grid->addWidget(XButtonB[k], 3 + k / 2, (k % 2) * 2, 1, 2);
+    connect(XButtonB[k], &QPushButton::clicked, this, [this, k] { beats_.PresetClick(k + 1); });
+    connect(XButtonB[k], &PresetButton::tempoDropped, this, [this](int tag) { beats_.PresetDrop(tag, true); });
+  }
+  grid->addWidget(XButtonLED4, 5, 0, 1, 2);
+  grid->addWidget(XButtonLED1, 5, 2, 1, 2);
+
+  out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
+  out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
+  out.manualTimer = [this](bool on, int ms) {
+    ManBeatTimer->setInterval(ms);
+    ManBeatTimer->setEnabled(on);
+  };
+  out.stateChanged = [this] { Refresh(); };
+
+  connect(ManBeatTimer, &HighResTimer::timeout, this, [this] { beats_.ManBeatTimerTimer(); });
+  connect(ButtonStart, &QPushButton::clicked, this, [this] { beats_.ButtonStart1Click(); });
+  connect(ImgButtonAudioLive, &QPushButton::clicked, this, [this] { beats_.ImgButtonAudioLiveClick(); });
+  connect(XButtonLED4, &QPushButton::pressed, this, [this] { beats_.Tab(Now()); });
+  connect(XButtonLED1, &QPushButton::pressed, this, [this] { beats_.TapSync(Now()); });
+  // The rules apply once all four digits are typed (a half-typed "12" is no tempo yet) or on leaving the box.
+  auto apply = [this] {
+    MaskEdit->setText(QString::fromStdString(beats_.MaskEditChange(MaskEdit->text().trimmed().toStdString())));
+  };
+  connect(MaskEdit, &QLineEdit::textEdited, this, [this, apply](const QString& t) {
+    if (t.trimmed().size() == 4) apply();
+  });
+  connect(MaskEdit, &QLineEdit::editingFinished, this, apply);
+
+  ShowTempo(beats_.BeatBpm10());
+  MaskEdit->setText(QString::fromStdString(FourDigits(beats_.BeatBpm10())));
+  FlashBeatLamp(0);
+  Refresh();
+}
+
+void TBeatManForm::ShowTempo(int bpm10) {
+  const QChar sep = QLocale().decimalPoint().at(0);
+  VrMatrix1->setText(QString::fromStdString(TempoText(bpm10, static_cast<char>(sep.toLatin1()))) + " BPM");
+}
+
+void TBeatManForm::FlashBeatLamp(int ms) {
+  auto paint = [this] { LED_F1->setStyleSheet(lampOn_ > 0 ? "background:#ff2020; border-radius:8px;" : "background:#400000; border-radius:8px;"); };
+  if (ms <= 0) {
+    paint();
+    return;
+  }
+  ++lampOn_;
+  paint();
+  QTimer::singleShot(ms, this, [this, paint] {
+    --lampOn_;
+    paint();
+  });
+}
+
+void TBeatManForm::Refresh() {
+  ButtonStart->setText(beats_.ManualBeatOn() ? "Stop" : "Start");
+  ImgButtonAudioLive->setStyleSheet(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
+  LabelAudioIn->setStyleSheet(beats_.AudioLive() ? "color:lime;" : "color:red;");
+  for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
+}
+
+}  // namespace vdj

@@ -1,0 +1,81 @@
+// The beat manager panel: tempo display, beat lamp, audio button, Start/Stop, tempo entry, presets, taps.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+#include "platform/high_res_timer.h"
+#include "sound/show_beat_outputs.h"
+
+namespace vdj {
+
+// The tempo display; dragging it onto a preset button stores the tempo there.
+class TempoDisplay : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  static constexpr const char* kMime = "application/x-vdj-tempo";
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  QPoint pressAt_;
+};
+
+// A preset button that accepts only the tempo display as drag source.
+class PresetButton : public QPushButton {
+  Q_OBJECT
+ public:
+  PresetButton(int tag, QWidget* parent);
+ signals:
+  void tempoDropped(int tag);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  int tag_;
+};
+
+class TBeatManForm : public QWidget {
+  Q_OBJECT
+ public:
+  // Takes over the display, lamp, timer and state hooks of `out`; the lead connects the others.
+  TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* parent = nullptr);
+
+  // The main window's wheel turn, already tested with WheelOverTempoDisplay.
+  void BeatTempoStep(bool up) { beats_.BeatTempoStep(up); }
+  // Tenths of a millisecond since the panel was created.
+  Stamp10 Now() const { return clock_.nsecsElapsed() / 100000; }
+  void SetAudioButtonVisible(bool on) { ImgButtonAudioLive->setVisible(on); }
+  bool LampOn() const { return lampOn_ > 0; }
+
+  TempoDisplay* VrMatrix1;
+  QLabel* LED_F1;
+  QPushButton* ImgButtonAudioLive;
+  QLabel* LabelAudioIn;
+  QPushButton* ButtonStart;
+  QLineEdit* MaskEdit;
+  std::array<PresetButton*, 4> XButtonB{};
+  QPushButton* XButtonLED4;  // "Tab"
+  QPushButton* XButtonLED1;  // "Tab-Synchron"
+  HighResTimer* ManBeatTimer;
+
+ private:
+  void Refresh();
+  void ShowTempo(int bpm10);
+  void FlashBeatLamp(int ms);
+
+  BeatManager& beats_;
+  QElapsedTimer clock_;
+  int lampOn_ = 0;  // flashes still running; the last to end switches the lamp off
+};
+
+}  // namespace vdj
