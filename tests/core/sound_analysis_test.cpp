@@ -355,13 +355,14 @@ TEST_F(DrumLoops, FollowsA120BpmLoopOnBand1) {
 TEST_F(DrumLoops, OnlyTheSelectedBandReachesTheBeatManagerAndOnlyWhileVisible) {
   AudioSettings st;
   st.SCB[5] = 1500;
-  const auto loop = drumloop::MakeLoop(*kit, 1280, 15.0);
+  const auto loop = drumloop::MakeLoop(*kit, 1280, 8.0);
   for (int sel : {1, 2, 3}) {
     st.BandSel = sel;
     const LoopRun r = Analyse(loop, st, true);
     int selected = 0;
     for (auto [b, band] : r.beats) selected += band == sel;
     EXPECT_EQ(r.triggers, selected) << sel;
+    if (sel == 1) EXPECT_GT(selected, 10);
     const LoopRun hidden = Analyse(loop, st, false);
     EXPECT_EQ(hidden.beats, r.beats) << sel;
     EXPECT_EQ(hidden.triggers, 0) << sel;
