@@ -310,8 +310,10 @@ void TKonsole1Form::BuildClocks(QWidget* box) {
     QPushButton* up = MakeButton(box, plus[gi], QStringLiteral("+"), 24);
     r->addWidget(down);
     r->addWidget(up);
-    connect(up, &QPushButton::pressed, this, [this, g] { clocks_.ManualStep(g, true); });
-    connect(down, &QPushButton::pressed, this, [this, g] { clocks_.ManualStep(g, false); });
+    // With the fader window hidden the run-light editor's marker follows manual steps.
+    connect(up, &QPushButton::pressed, this, [this, g] { clocks_.ManualStep(g, true, !fader_ || fader_->isVisible()); });
+    connect(down, &QPushButton::pressed, this,
+            [this, g] { clocks_.ManualStep(g, false, !fader_ || fader_->isVisible()); });
     const QByteArray onName = "ButtonGroupOnOff" + QByteArray::number(g);
     LedButton* on = MakeLed(box, onName.constData(), QStringLiteral("Off"), 48);
     on->setLedColours(QColor(0x30, 0xe0, 0x40), QColor(0x10, 0x40, 0x14));
