@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "console/startup.h"
+#include "gui/fader_form.h"
 #include "gui/veltrano_dj_window.h"
 #include "storage/program_paths.h"
 
@@ -61,6 +62,12 @@ bool ConsoleApp::Start() {
     QCoreApplication::quit();
   };
   window_->FormCreate();
+  TFaderForm* fader = window_->faderWindow();
+  fader->SetLabelModes(files_.start.LabelDataTyp, files_.start.LabelDataCol);
+  connect(fader, &TFaderForm::labelModesChanged, this, [this](bool byteMode, bool colourMode) {
+    files_.start.LabelDataTyp = byteMode;
+    files_.start.LabelDataCol = colourMode;
+  });
   window_->show();
   ShowErrors(opened.messages, QStringLiteral("VeltranoDJ"));
   return true;
