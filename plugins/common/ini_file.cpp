@@ -152,46 +152,46 @@ const std::string& Settings::Text(const std::string& key) const {
   return it == values.end() ? kEmpty : it->second;
 }
 
-std::string CheckSetting(const SettingSpec& spec, const std::string& value) {
-  switch (spec.kind) {
+std::string CheckSetting(const SettingSpec& entry, const std::string& value) {
+  switch (entry.kind) {
     case SettingKind::Integer: {
-      if (value.empty()) return spec.label + ": a whole number is needed";
+      if (value.empty()) return entry.label + ": a whole number is needed";
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || errno != 0) return spec.label + ": '" + value + "' is not a whole number";
-      if (n < spec.min || n > spec.max)
-        return spec.label + ": " + value + " is outside " + std::to_string(spec.min) + ".." +
-               std::to_string(spec.max);
+      if (*end != '\0' || errno != 0) return entry.label + ": '" + value + "' is not a whole number";
+      if (n < entry.min || n > entry.max)
+        return entry.label + ": " + value + " is outside " + std::to_string(entry.min) + ".." +
+               std::to_string(entry.max);
       return {};
     }
     case SettingKind::Ipv4OrEmpty: {
       in_addr a{};
       if (value.empty() || inet_pton(AF_INET, value.c_str(), &a) == 1) return {};
-      return spec.label + ": '" + value + "' is not an IPv4 address like 192.168.1.20";
+      return entry.label + ": '" + value + "' is not an IPv4 address like 192.168.1.20";
     }
     case SettingKind::Text:
-      if (static_cast<long>(value.size()) > spec.max)
-        return spec.label + ": longer than " + std::to_string(spec.max) + " bytes";
+      if (static_cast<long>(value.size()) > entry.max)
+        return entry.label + ": longer than " + std::to_string(entry.max) + " bytes";
       return {};
   }
   return {};
 }
 
-Settings ResolveSettings(const std::vector<SettingSpec>& specs, const IniValues& raw) {
+Settings ResolveSettings(const std::vector<SettingSpec>& entries, const IniValues& raw) {
   Settings s;
-  for (const SettingSpec& spec : specs) {
-    const auto it = raw.find(spec.key);
+  for (const SettingSpec& entry : entries) {
+    const auto it = raw.find(entry.key);
     if (it == raw.end()) {
-      s.values[spec.key] = spec.def;
+      s.values[entry.key] = entry.def;
       continue;
     }
-    const std::string why = CheckSetting(spec, it->second);
+    const std::string why = CheckSetting(entry, it->second);
     if (why.empty()) {
-      s.values[spec.key] = it->second;
+      s.values[entry.key] = it->second;
     } else {
-      s.values[spec.key] = spec.def;
-      s.problems.push_back(why + "; using " + (spec.def.empty() ? "the default" : spec.def));
+      s.values[entry.key] = entry.def;
+      s.problems.push_back(why + "; using " + (entry.def.empty() ? "the default" : entry.def));
     }
   }
   return s;

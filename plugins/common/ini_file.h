@@ -35,7 +35,7 @@ struct SettingSpec {
   std::function<std::vector<std::string>()> choices;
 };
 
-// Values for every spec key: the file's value when valid, else the default with a problem noted.
+// Values for every entry key: the file's value when valid, else the default with a problem noted.
 struct Settings {
   IniValues values;
   std::vector<std::string> problems;
@@ -43,8 +43,8 @@ struct Settings {
   const std::string& Text(const std::string& key) const;
 };
 
-// Empty when value is acceptable for spec, else why not.
-std::string CheckSetting(const SettingSpec& spec, const std::string& value);
-Settings ResolveSettings(const std::vector<SettingSpec>& specs, const IniValues& raw);
+// Empty when value is acceptable for entry, else why not.
+std::string CheckSetting(const SettingSpec& entry, const std::string& value);
+Settings ResolveSettings(const std::vector<SettingSpec>& entries, const IniValues& raw);
 
 }  // namespace vdjplug

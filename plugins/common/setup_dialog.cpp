@@ -20,8 +20,8 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
   const std::filesystem::path path = sender.SettingsPath();
   std::string text;
   ReadTextFile(path, &text);
-  const std::vector<SettingSpec> specs = sender.Specs();
-  const Settings current = ResolveSettings(specs, ParseIniSection(text, "output"));
+  const std::vector<SettingSpec> entries = sender.Specs();
+  const Settings current = ResolveSettings(entries, ParseIniSection(text, "output"));
 
   QDialog dialog(QApplication::activeWindow());
   dialog.setObjectName(QString::fromUtf8(sender.Name().c_str()) + "_setup");
@@ -31,29 +31,29 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
   layout->addLayout(form);
 
   std::vector<std::pair<SettingSpec, QWidget*>> fields;
-  for (const SettingSpec& spec : specs) {
+  for (const SettingSpec& entry : entries) {
     QWidget* w = nullptr;
-    if (spec.kind == SettingKind::Integer) {
+    if (entry.kind == SettingKind::Integer) {
       auto* box = new QSpinBox(&dialog);
-      box->setRange(static_cast<int>(spec.min), static_cast<int>(spec.max));
-      box->setValue(static_cast<int>(current.Int(spec.key)));
+      box->setRange(static_cast<int>(entry.min), static_cast<int>(entry.max));
+      box->setValue(static_cast<int>(current.Int(entry.key)));
       w = box;
-    } else if (spec.choices) {
+    } else if (entry.choices) {
       auto* combo = new QComboBox(&dialog);
       combo->setEditable(true);
       combo->addItem(QString());
-      for (const std::string& c : spec.choices()) combo->addItem(QString::fromUtf8(c.c_str()));
-      combo->setEditText(QString::fromUtf8(current.Text(spec.key).c_str()));
+      for (const std::string& c : entry.choices()) combo->addItem(QString::fromUtf8(c.c_str()));
+      combo->setEditText(QString::fromUtf8(current.Text(entry.key).c_str()));
       w = combo;
     } else {
-      auto* edit = new QLineEdit(QString::fromUtf8(current.Text(spec.key).c_str()), &dialog);
-      if (spec.kind == SettingKind::Text) edit->setMaxLength(static_cast<int>(spec.max));
-      if (spec.key == "cid") edit->setReadOnly(true);  // generated once, kept for the source's lifetime
+      auto* edit = new QLineEdit(QString::fromUtf8(current.Text(entry.key).c_str()), &dialog);
+      if (entry.kind == SettingKind::Text) edit->setMaxLength(static_cast<int>(entry.max));
+      if (entry.key == "cid") edit->setReadOnly(true);  // generated once, kept for the source's lifetime
       w = edit;
     }
-    w->setObjectName(QString::fromStdString(spec.key));
-    form->addRow(QString::fromUtf8(spec.label.c_str()), w);
-    fields.emplace_back(spec, w);
+    w->setObjectName(QString::fromStdString(entry.key));
+    form->addRow(QString::fromUtf8(entry.label.c_str()), w);
+    fields.emplace_back(entry, w);
   }
   form->addRow(new QLabel(QString::fromStdString("Saved in " + path.string()), &dialog));
 
@@ -67,7 +67,7 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     IniValues values;
-    for (const auto& [spec, w] : fields) {
+    for (const auto& [entry, w] : fields) {
       std::string v;
       if (auto* box = qobject_cast<QSpinBox*>(w))
         v = std::to_string(box->value());
@@ -75,14 +75,14 @@ void ShowSetupDialog(FrameSender& sender, const char* caption) {
         v = combo->currentText().trimmed().toStdString();
       else
         v = qobject_cast<QLineEdit*>(w)->text().trimmed().toStdString();
-      if (spec.key == "cid" && v.empty()) continue;
-      const std::string why = CheckSetting(spec, v);
+      if (entry.key == "cid" && v.empty()) continue;
+      const std::string why = CheckSetting(entry, v);
       if (!why.empty()) {
         error->setText(QString::fromStdString(why));
         w->setFocus();
         return;
       }
-      values[spec.key] = v;
+      values[entry.key] = v;
     }
     std::string latest;  // the sender may have added its id since the dialog opened
     ReadTextFile(path, &latest);

@@ -183,14 +183,14 @@ TEST(IniFile, UpdateKeepsOtherLinesAndAddsWhatIsMissing) {
 }
 
 TEST(IniFile, InvalidValuesFallBackToDefaultsWithAReason) {
-  const std::vector<SettingSpec> specs = {
+  const std::vector<SettingSpec> entries = {
       {"universe", "Universe", SettingKind::Integer, 1, 63999, "1"},
       {"address", "Address", SettingKind::Ipv4OrEmpty, 0, 0, ""},
       {"name", "Name", SettingKind::Text, 0, 4, "abc"},
       {"rate", "Rate", SettingKind::Integer, 1, 44, "44"},
   };
   const Settings s =
-      ResolveSettings(specs, {{"universe", "64000"}, {"address", "example.org"}, {"name", "toolong"}, {"rate", "12"}});
+      ResolveSettings(entries, {{"universe", "64000"}, {"address", "example.org"}, {"name", "toolong"}, {"rate", "12"}});
   EXPECT_EQ(s.Int("universe"), 1);
   EXPECT_EQ(s.Text("address"), "");
   EXPECT_EQ(s.Text("name"), "abc");
@@ -199,7 +199,7 @@ TEST(IniFile, InvalidValuesFallBackToDefaultsWithAReason) {
   EXPECT_EQ(s.problems[0], "Universe: 64000 is outside 1..63999; using 1");
   EXPECT_NE(s.problems[1].find("not an IPv4 address"), std::string::npos);
   for (const char* bad : {"", "12x", "x", "99999999999999999999"})
-    EXPECT_FALSE(CheckSetting(specs[0], bad).empty()) << bad;
-  EXPECT_TRUE(CheckSetting(specs[1], "127.0.0.1").empty());
-  EXPECT_TRUE(CheckSetting(specs[1], "").empty());
+    EXPECT_FALSE(CheckSetting(entries[0], bad).empty()) << bad;
+  EXPECT_TRUE(CheckSetting(entries[1], "127.0.0.1").empty());
+  EXPECT_TRUE(CheckSetting(entries[1], "").empty());
 }

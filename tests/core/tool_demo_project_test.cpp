@@ -67,9 +67,9 @@ class DemoProject : public ::testing::Test {
   }
   ToolResult Tool(const std::string& args) { return Shell(std::string(VDJ_TOOL_PATH) + " " + args); }
 
-  // Builds the demo spec (or another one) into `folder` under the temp dir.
-  ToolResult BuildFolder(const std::string& spec, const std::string& folder) {
-    return Tool("projectdir build '" + spec + "' -o '" + Path(folder) + "' --program-dir '" + kProgramDir.string() + "'");
+  // Builds the demo desc (or another one) into `folder` under the temp dir.
+  ToolResult BuildFolder(const std::string& desc, const std::string& folder) {
+    return Tool("projectdir build '" + desc + "' -o '" + Path(folder) + "' --program-dir '" + kProgramDir.string() + "'");
   }
 
   fs::path dir;
@@ -116,7 +116,7 @@ struct DemoShow {
 }  // namespace
 
 TEST_F(DemoProject, BuildFolderHoldsTheDemoProjectAndItsLibrary) {
-  // The folder the build made for the program is the same as a fresh build of the spec.
+  // The folder the build made for the program is the same as a fresh build of the desc.
   const ToolResult r = BuildFolder(kDemoSpec.string(), "demo");
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path built = kProgramDir / "Project" / "ProjectData - Demo";
@@ -273,7 +273,7 @@ TEST_F(DemoProject, SeedCopiesTheDemoOnlyIntoAFolderWithoutProject) {
 TEST_F(DemoProject, BadSpecsAreRefusedAndWriteNothing) {
   struct Case {
     const char* name;
-    const char* spec;
+    const char* desc;
     int status;
   };
   const Case cases[] = {
@@ -300,7 +300,7 @@ TEST_F(DemoProject, BadSpecsAreRefusedAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(Path("bad.json")) << c.spec;
+    std::ofstream(Path("bad.json")) << c.desc;
     fs::remove_all(dir / "out");
     const ToolResult r = BuildFolder(Path("bad.json"), "out");
     EXPECT_EQ(WEXITSTATUS(r.status), c.status) << r.err;

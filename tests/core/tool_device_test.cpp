@@ -97,8 +97,8 @@ TEST_F(ToolDevice, NewThenDumpGivesTheDescribedJson) {
   WriteBytes("pic.jpg", Jpeg(200, 150));
   WriteBytes("a.bmp", Bmp(1));
   WriteBytes("b.bmp", Bmp(2));
-  WriteText("spec.json", kSpec);
-  ToolRun r = Tool("device new " + Path("spec.json") + " -o " + Path("mover.VTDJ"));
+  WriteText("desc.json", kSpec);
+  ToolRun r = Tool("device new " + Path("desc.json") + " -o " + Path("mover.VTDJ"));
   ASSERT_EQ(r.status, 0) << r.err;
 
   r = Tool("device dump " + Path("mover.VTDJ"));
@@ -239,7 +239,7 @@ TEST_F(ToolDevice, NewRefusesBadDescriptions) {
   many += "]}";
   struct Case {
     const char* name;
-    std::string spec;
+    std::string desc;
     const char* says;
   };
   const Case cases[] = {
@@ -256,7 +256,7 @@ TEST_F(ToolDevice, NewRefusesBadDescriptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteText("bad.json", c.spec);
+    WriteText("bad.json", c.desc);
     const ToolRun r = Tool("device new " + Path("bad.json") + " -o " + Path("bad.VTDJ"));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -266,7 +266,7 @@ TEST_F(ToolDevice, NewRefusesBadDescriptions) {
 
 TEST_F(ToolDevice, DemoDeviceDescriptionsBuild) {
   struct Case {
-    const char* spec;
+    const char* desc;
     int channels;
     std::vector<int> functions;
   };
@@ -277,10 +277,10 @@ TEST_F(ToolDevice, DemoDeviceDescriptionsBuild) {
       {"led_bar", 13, {11, 12, 13, 15, 16, 17, 19, 20, 21, 23, 24, 25, 5}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    const std::string spec = std::string(VDJ_SOURCE_DIR) + "/data/devices/" + c.spec + ".json";
-    const std::string out = Path(std::string(c.spec) + ".VTDJ");
-    ToolRun r = Tool("device new " + spec + " -o " + out);
+    SCOPED_TRACE(c.desc);
+    const std::string desc = std::string(VDJ_SOURCE_DIR) + "/data/devices/" + c.desc + ".json";
+    const std::string out = Path(std::string(c.desc) + ".VTDJ");
+    ToolRun r = Tool("device new " + desc + " -o " + out);
     ASSERT_EQ(r.status, 0) << r.err;
     r = Tool("device dump " + out);
     ASSERT_EQ(r.status, 0) << r.err;

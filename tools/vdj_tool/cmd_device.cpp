@@ -22,7 +22,7 @@ using namespace vdj;
 constexpr const char* kHelp =
     R"(usage: vdj-tool device dump FILE
        vdj-tool device copy IN OUT
-       vdj-tool device new SPEC.json -o OUT.VTDJ
+       vdj-tool device new DESC.json -o OUT.VTDJ
        vdj-tool device import-qxf FIXTURE.qxf [--mode NAME] -o OUT.VTDJ
 
 dump  prints the device file as JSON:
@@ -57,7 +57,7 @@ new   builds a device file from a JSON description (UTF-8 texts):
                "Picture": 0, "Default": true}]}],
          "Programs": [                      (programs 0..999; the editor offers 1..999)
            {"Program": 1, "Steps": [[values 0..255 of channels 1..32], ...]}]}
-      Paths are taken from the folder of SPEC.json. Missing keys are 0 or empty; a
+      Paths are taken from the folder of DESC.json. Missing keys are 0 or empty; a
       step lists at most 32 values, the rest are 0; at most 999 steps.
       Function codes: 0 none, 1 Tilt (horizontal, X), 2 Pan (vertical, Y), 3 Tilt fine,
       4 Pan fine, 5 Dimmer, 6 Strobe, 7 Shutter, 8 Gobo, 9 Fade, 10 Color,
@@ -173,28 +173,28 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& base, const std:
   return bytes;
 }
 
-void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition& d) {
-  if (!spec.is_object()) Bad("SPEC", "must be a JSON object");
-  const bool generate = Int(spec, "GeneratePictures", "SPEC", 0, 1) != 0;
-  if (generate && (spec.contains("Picture") || spec.contains("ChannelPictures")))
-    Bad("SPEC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
-  d.DeviceName.set(Str(spec, "DeviceName", "SPEC", 64));
-  d.DeviceType.set(Str(spec, "DeviceType", "SPEC", 64));
-  d.InfoValue = static_cast<i32>(Int(spec, "InfoValue", "SPEC", INT32_MIN, INT32_MAX));
-  d.InfoText1.set(Str(spec, "InfoText1", "SPEC", 32));
-  d.InfoText2.set(Str(spec, "InfoText2", "SPEC", 32));
-  const json& infoInts = Arr(spec, "InfoInts", "SPEC");
-  if (infoInts.size() > 4) Bad("SPEC", "InfoInts holds at most 4 numbers");
+void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition& d) {
+  if (!desc.is_object()) Bad("DESC", "must be a JSON object");
+  const bool generate = Int(desc, "GeneratePictures", "DESC", 0, 1) != 0;
+  if (generate && (desc.contains("Picture") || desc.contains("ChannelPictures")))
+    Bad("DESC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
+  d.DeviceName.set(Str(desc, "DeviceName", "DESC", 64));
+  d.DeviceType.set(Str(desc, "DeviceType", "DESC", 64));
+  d.InfoValue = static_cast<i32>(Int(desc, "InfoValue", "DESC", INT32_MIN, INT32_MAX));
+  d.InfoText1.set(Str(desc, "InfoText1", "DESC", 32));
+  d.InfoText2.set(Str(desc, "InfoText2", "DESC", 32));
+  const json& infoInts = Arr(desc, "InfoInts", "DESC");
+  if (infoInts.size() > 4) Bad("DESC", "InfoInts holds at most 4 numbers");
   for (std::size_t i = 0; i < infoInts.size(); ++i) {
     if (!infoInts[i].is_number_integer()) Bad("InfoInts", "must be whole numbers");
     d.InfoInts[i + 1] = infoInts[i].get<i32>();
   }
-  if (spec.contains("Picture")) {
-    d.Picture = ReadFile(base, Str(spec, "Picture", "SPEC", 4096), "Picture");
+  if (desc.contains("Picture")) {
+    d.Picture = ReadFile(base, Str(desc, "Picture", "DESC", 4096), "Picture");
     int w, h;
     if (!JpegSize(d.Picture, w, h)) Bad("Picture", "is not a JPEG file");
   }
-  for (const json& p : Arr(spec, "ChannelPictures", "SPEC")) {
+  for (const json& p : Arr(desc, "ChannelPictures", "DESC")) {
     if (!p.is_string()) Bad("ChannelPictures", "must be file names");
     auto bmp = ReadFile(base, p.get<std::string>(), "ChannelPictures");
     if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') Bad("ChannelPictures", p.get<std::string>() + " is not a .BMP file");
@@ -202,7 +202,7 @@ void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition
     if (size != bmp.size()) Bad("ChannelPictures", p.get<std::string>() + ": the size field does not match the file");
     d.ChannelPictures.push_back(std::move(bmp));
   }
-  const json& channels = Arr(spec, "Channels", "SPEC");
+  const json& channels = Arr(desc, "Channels", "DESC");
   if (channels.size() > static_cast<std::size_t>(kDeviceChannels)) Bad("Channels", "at most 32");
   d.ChannelCount = static_cast<i32>(channels.size());
   for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -232,7 +232,7 @@ void Build(const json& spec, const std::filesystem::path& base, DeviceDefinition
     }
   }
   if (generate) GenerateDevicePictures(d);
-  for (const json& pj : Arr(spec, "Programs", "SPEC")) {
+  for (const json& pj : Arr(desc, "Programs", "DESC")) {
     if (!pj.is_object()) Bad("Programs", "must be objects");
     const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
     const std::string where = "program " + std::to_string(p);
@@ -276,27 +276,27 @@ int RunDevice(const Args& args) {
     return 0;
   }
   if (verb == "new") {
-    std::string spec, out;
+    std::string desc, out;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "-o" && i + 1 < args.size()) {
         out = args[++i];
-      } else if (spec.empty() && !args[i].empty() && args[i][0] != '-') {
-        spec = args[i];
+      } else if (desc.empty() && !args[i].empty() && args[i][0] != '-') {
+        desc = args[i];
       } else {
-        throw UsageError{"new expects SPEC.json -o OUT.VTDJ (see --help)"};
+        throw UsageError{"new expects DESC.json -o OUT.VTDJ (see --help)"};
       }
     }
-    if (spec.empty() || out.empty()) throw UsageError{"new expects SPEC.json -o OUT.VTDJ (see --help)"};
-    std::ifstream in(spec);
-    if (!in) throw UsageError{"cannot open " + spec};
+    if (desc.empty() || out.empty()) throw UsageError{"new expects DESC.json -o OUT.VTDJ (see --help)"};
+    std::ifstream in(desc);
+    if (!in) throw UsageError{"cannot open " + desc};
     json j;
     try {
       in >> j;
     } catch (const json::exception& e) {
-      throw UsageError{spec + " is not valid JSON: " + e.what()};
+      throw UsageError{desc + " is not valid JSON: " + e.what()};
     }
     auto d = std::make_unique<DeviceDefinition>();
-    Build(j, std::filesystem::path(spec).parent_path(), *d);
+    Build(j, std::filesystem::path(desc).parent_path(), *d);
     Save(out, *d);
     return 0;
   }

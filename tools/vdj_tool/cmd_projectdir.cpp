@@ -26,7 +26,7 @@ using namespace vdj;
 namespace fs = std::filesystem;
 
 constexpr const char* kHelp =
-    R"(usage: vdj-tool projectdir build SPEC.json -o FOLDER [--program-dir DIR]
+    R"(usage: vdj-tool projectdir build DESC.json -o FOLDER [--program-dir DIR]
 
 Writes FOLDER/Device.dat (the projects, in list order) and FOLDER/Index.dat (the
 run-light library: every program named and cleared as in a new library, then the
@@ -50,7 +50,7 @@ programs listed) from a JSON description (UTF-8 texts). Other files in FOLDER st
 Fields left out keep the values of a new project. "File" must stay inside the
 program folder; with --program-dir the device files are read from DIR (each must
 load) and give the slots' default names. Every file is written to a temporary
-file and renamed; errors in SPEC exit with status 2, failed writes with 1.
+file and renamed; errors in DESC exit with status 2, failed writes with 1.
 )";
 
 [[noreturn]] void Bad(const std::string& where, const std::string& what) { throw UsageError{where + ": " + what}; }
@@ -173,8 +173,8 @@ void Fog(const json& pj, ProjectRecord& p, const std::string& where) {
   }
 }
 
-void Library(const json& spec, GroupProgramLibrary& lib) {
-  for (const json& lj : List(spec, "Library", "SPEC")) {
+void Library(const json& desc, GroupProgramLibrary& lib) {
+  for (const json& lj : List(desc, "Library", "DESC")) {
     if (!lj.is_object()) Bad("Library", "must be objects");
     const int n = static_cast<int>(Int(lj, "Members", "Library", 1, kRunLightMembers, 0));
     const int p = static_cast<int>(Int(lj, "Program", "Library", 1, kRunLightPrograms, 0));
@@ -207,15 +207,15 @@ void Write(const std::string& path, std::span<const std::uint8_t> bytes) {
 int Build(const std::string& specPath, const std::string& out, const std::string& programDir) {
   std::ifstream in(specPath);
   if (!in) throw UsageError{"cannot open " + specPath};
-  json spec;
+  json desc;
   try {
-    in >> spec;
+    in >> desc;
   } catch (const json::exception& e) {
     throw UsageError{specPath + " is not valid JSON: " + e.what()};
   }
-  if (!spec.is_object()) Bad("SPEC", "must be a JSON object");
-  const json& projects = List(spec, "Projects", "SPEC");
-  if (projects.empty()) Bad("SPEC", "lists no project");
+  if (!desc.is_object()) Bad("DESC", "must be a JSON object");
+  const json& projects = List(desc, "Projects", "DESC");
+  if (projects.empty()) Bad("DESC", "lists no project");
   std::vector<std::uint8_t> file;
   file.reserve(projects.size() * kProjectRecordSize);
   auto record = std::make_unique<ZeroBox<ProjectRecord>>();
@@ -236,7 +236,7 @@ int Build(const std::string& specPath, const std::string& out, const std::string
   }
   auto lib = std::make_unique<ZeroBox<GroupProgramLibrary>>();
   NewGroupProgramLibrary(**lib);
-  Library(spec, **lib);
+  Library(desc, **lib);
 
   std::error_code ec;
   fs::create_directories(out, ec);
@@ -253,20 +253,20 @@ int RunProjectDir(const Args& args) {
     return args.empty() ? 2 : 0;
   }
   if (args[0] != "build") throw UsageError{"unknown verb '" + args[0] + "' (see --help)"};
-  std::string spec, out, programDir;
+  std::string desc, out, programDir;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if ((args[i] == "-o" || args[i] == "--program-dir") && i + 1 < args.size()) {
       (args[i] == "-o" ? out : programDir) = args[i + 1];
       ++i;
-    } else if (spec.empty() && !args[i].empty() && args[i][0] != '-') {
-      spec = args[i];
+    } else if (desc.empty() && !args[i].empty() && args[i][0] != '-') {
+      desc = args[i];
     } else {
-      throw UsageError{"build expects SPEC.json -o FOLDER [--program-dir DIR] (see --help)"};
+      throw UsageError{"build expects DESC.json -o FOLDER [--program-dir DIR] (see --help)"};
     }
   }
-  if (spec.empty() || out.empty()) throw UsageError{"build expects SPEC.json -o FOLDER [--program-dir DIR] (see --help)"};
+  if (desc.empty() || out.empty()) throw UsageError{"build expects DESC.json -o FOLDER [--program-dir DIR] (see --help)"};
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
-  return Build(spec, out, programDir);
+  return Build(desc, out, programDir);
 }
 
 const Register reg("projectdir", "build a project folder (project file and library) from JSON", RunProjectDir);
