@@ -1,6 +1,7 @@
 // Opening and saving the show's files in the order the program needs them.
 #include "console/show_files.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "storage/device_file.h"
@@ -81,8 +82,16 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   // Device files named by the slots; a missing one leaves the slot empty.
   for (int d = 1; d <= kDeviceSlots; ++d) {
     DeviceSlot& slot = show.Project().DeviceSlots[d];
-    const std::string stored = slot.DeviceFileName.str();
+    std::string stored = slot.DeviceFileName.str();
     if (stored.empty()) continue;
+    // A name stored with the program folder in front keeps only the part below it.
+    std::string fsForm = stored;
+    std::replace(fsForm.begin(), fsForm.end(), '\\', '/');
+    if (fsForm.size() > files.programDir.size() && fsForm.rfind(files.programDir, 0) == 0) {
+      stored = fsForm.substr(files.programDir.size());
+      std::replace(stored.begin(), stored.end(), '/', '\\');
+      slot.DeviceFileName.set(stored);
+    }
     const std::string path = StoredPathToFs(files.programDir, stored);
     if (!IsSafeStoredPath(stored) || !std::filesystem::is_regular_file(path, ec)) {
       r.messages.push_back("-->" + files.programDir + stored);

@@ -90,6 +90,16 @@ TEST_F(ShowFilesTest, DamagedLibraryStopsTheStartAndMissingDevicesAreNamed) {
   ASSERT_EQ(r1.messages.size(), 1u);
   EXPECT_EQ(r1.messages[0], "-->" + f1.programDir + "Device\\gone.VTDJ");
 
+  // A name saved with the program folder in front is cut to the part below it.
+  s1->Project().DeviceSlots[4].DeviceFileName.set(f1.programDir + "Device/gone.VTDJ");
+  ASSERT_TRUE(SaveShowFiles(*s1, f1).empty());
+  ShowFiles f3 = Files();
+  auto s3 = std::make_unique<Show>();
+  const OpenResult r3 = OpenShowFiles(*s3, f3);
+  EXPECT_EQ(s3->Project().DeviceSlots[4].DeviceFileName.str(), "Device\\gone.VTDJ");
+  ASSERT_EQ(r3.messages.size(), 1u);
+  EXPECT_EQ(r3.messages[0], "-->" + f3.programDir + "Device\\gone.VTDJ");
+
   std::ofstream(files.libraryFile(), std::ios::trunc) << "not a library";
   ShowFiles f2 = Files();
   auto s2 = std::make_unique<Show>();
