@@ -1,11 +1,15 @@
 // Reading and writing project records by index, and the run-light library file.
 #include "storage/project_file.h"
 
+#include "model/zero_box.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -114,6 +118,29 @@ int CountProjects(const std::string& path) {
   return static_cast<int>(size / static_cast<long long>(kProjectRecordSize));
 }
 
+namespace {
+
+bool AllZero(const std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+// Most of a project record is zero (unused memories and slots); pages that are zero on
+// both sides are left untouched, so they never become resident memory.
+void CopyKeepingZeroPages(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t i = 0;
+  while (i < n) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(dst + i);
+    const std::size_t len = std::min(n - i, page - addr % page);
+    if (!(AllZero(src + i, len) && AllZero(dst + i, len))) std::memcpy(dst + i, src + i, len);
+    i += len;
+  }
+}
+
+}  // namespace
+
 bool ReadProject(const std::string& path, int index, ProjectRecord& out, std::string* error) {
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) {
@@ -128,13 +155,14 @@ bool ReadProject(const std::string& path, int index, ProjectRecord& out, std::st
     return false;
   }
   // Read into a scratch record so a failed read leaves the open project as it was.
-  auto scratch = std::make_unique<ProjectRecord>();
+  ZeroBox<ProjectRecord> scratch;
   if (std::fseek(f.get(), static_cast<long>(index * static_cast<long long>(kProjectRecordSize)), SEEK_SET) != 0 ||
       std::fread(scratch.get(), kProjectRecordSize, 1, f.get()) != 1) {
     SetError(error, "cannot read project " + std::to_string(index) + " of " + path);
     return false;
   }
-  std::memcpy(&out, scratch.get(), kProjectRecordSize);
+  CopyKeepingZeroPages(reinterpret_cast<std::uint8_t*>(&out), reinterpret_cast<const std::uint8_t*>(scratch.get()),
+                       kProjectRecordSize);
   return true;
 }
 
