@@ -1,6 +1,8 @@
 // Drawing and encoding of the generated pictures; shapes stay simple so they read at 32 x 32.
 #include "pictures.h"
 
+#include "console/fader_strips.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -164,26 +166,10 @@ Bytes EncodeJpeg(const Canvas& c, int quality) {
 }
 
 std::uint32_t ParTypeColour(int k) {
-  const int v = 255, h = v / 2, t = v / 3;
-  switch (k) {
-    case 0: case 23: return Rgb(0, 0, v);
-    case 1: case 17: case 22: return Rgb(0, h, 0);
-    case 2: case 18: case 21: return Rgb(v, 0, 0);
-    case 3: case 19: return Rgb(v, v, 0);
-    case 4: return Rgb(0, h, v);
-    case 5: return Rgb(0, v, 0);
-    case 6: return Rgb(v, 0, h);
-    case 7: return Rgb(v, h, 0);
-    case 8: return Rgb(0, v, v);
-    case 9: return Rgb(0, v, h);
-    case 10: return Rgb(v, 0, v);
-    case 11: return Rgb(h, 0, v);
-    case 12: return Rgb(t, 0, v);
-    case 13: return Rgb(0, v, t);
-    case 14: return Rgb(h, 0, h);
-    case 16: return Rgb(h, h, v);
-    default: return k >= 0 && k <= 38 ? Rgb(v, v, v) : Rgb(0, 0, 0);  // 15, 20, 24..38 white
-  }
+  if (k < 0 || k > 38) return Rgb(0, 0, 0);
+  // The console's level colour at full level is a Windows colour: red + 256 green + 65536 blue.
+  const unsigned w = vdj::ParLevelColour(k, 255);
+  return Rgb(static_cast<int>(w & 0xFF), static_cast<int>((w >> 8) & 0xFF), static_cast<int>((w >> 16) & 0xFF));
 }
 
 Canvas ParPicture(int n, int w, int h) {
