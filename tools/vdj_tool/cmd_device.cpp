@@ -10,6 +10,7 @@
 #include "storage/safe_file.h"
 #include "storage/text_1252.h"
 #include "cmd_device_qxf.h"
+#include "json_fields.h"
 #include "pictures.h"
 #include "subcommand.h"
 
@@ -139,33 +140,6 @@ json Dump(const DeviceDefinition& d) {
 
 // --- device new ---
 
-[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw UsageError{where + ": " + what}; }
-
-long long Int(const json& j, const char* key, const std::string& where, long long lo, long long hi, long long def = 0) {
-  if (!j.contains(key)) return def;
-  const json& v = j[key];
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (!v.is_number_integer()) Bad(where, std::string(key) + " must be a whole number");
-  const long long n = v.get<long long>();
-  if (n < lo || n > hi) Bad(where, std::string(key) + " must be " + std::to_string(lo) + ".." + std::to_string(hi));
-  return n;
-}
-
-std::string Str(const json& j, const char* key, const std::string& where, std::size_t max) {
-  if (!j.contains(key)) return {};
-  if (!j[key].is_string()) Bad(where, std::string(key) + " must be a text");
-  const std::string t = Utf8ToCp1252(j[key].get<std::string>());
-  if (t.size() > max) Bad(where, std::string(key) + " is longer than " + std::to_string(max) + " characters");
-  return t;
-}
-
-const json& Arr(const json& j, const char* key, const std::string& where) {
-  static const json kEmpty = json::array();
-  if (!j.contains(key)) return kEmpty;
-  if (!j[key].is_array()) Bad(where, std::string(key) + " must be a list");
-  return j[key];
-}
-
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& base, const std::string& name, const std::string& where) {
   std::vector<std::uint8_t> bytes;
   std::string error;
@@ -178,23 +152,23 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
   const bool generate = Int(desc, "GeneratePictures", "DESC", 0, 1) != 0;
   if (generate && (desc.contains("Picture") || desc.contains("ChannelPictures")))
     Bad("DESC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
-  d.DeviceName.set(Str(desc, "DeviceName", "DESC", 64));
-  d.DeviceType.set(Str(desc, "DeviceType", "DESC", 64));
+  d.DeviceName.set(TextField(desc, "DeviceName", "DESC", 64));
+  d.DeviceType.set(TextField(desc, "DeviceType", "DESC", 64));
   d.InfoValue = static_cast<i32>(Int(desc, "InfoValue", "DESC", INT32_MIN, INT32_MAX));
-  d.InfoText1.set(Str(desc, "InfoText1", "DESC", 32));
-  d.InfoText2.set(Str(desc, "InfoText2", "DESC", 32));
-  const json& infoInts = Arr(desc, "InfoInts", "DESC");
+  d.InfoText1.set(TextField(desc, "InfoText1", "DESC", 32));
+  d.InfoText2.set(TextField(desc, "InfoText2", "DESC", 32));
+  const json& infoInts = List(desc, "InfoInts", "DESC");
   if (infoInts.size() > 4) Bad("DESC", "InfoInts holds at most 4 numbers");
   for (std::size_t i = 0; i < infoInts.size(); ++i) {
     if (!infoInts[i].is_number_integer()) Bad("InfoInts", "must be whole numbers");
     d.InfoInts[i + 1] = infoInts[i].get<i32>();
   }
   if (desc.contains("Picture")) {
-    d.Picture = ReadFile(base, Str(desc, "Picture", "DESC", 4096), "Picture");
+    d.Picture = ReadFile(base, TextField(desc, "Picture", "DESC", 4096), "Picture");
     int w, h;
     if (!JpegSize(d.Picture, w, h)) Bad("Picture", "is not a JPEG file");
   }
-  for (const json& p : Arr(desc, "ChannelPictures", "DESC")) {
+  for (const json& p : List(desc, "ChannelPictures", "DESC")) {
     if (!p.is_string()) Bad("ChannelPictures", "must be file names");
     auto bmp = ReadFile(base, p.get<std::string>(), "ChannelPictures");
     if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') Bad("ChannelPictures", p.get<std::string>() + " is not a .BMP file");
@@ -202,7 +176,7 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
     if (size != bmp.size()) Bad("ChannelPictures", p.get<std::string>() + ": the size field does not match the file");
     d.ChannelPictures.push_back(std::move(bmp));
   }
-  const json& channels = Arr(desc, "Channels", "DESC");
+  const json& channels = List(desc, "Channels", "DESC");
   if (channels.size() > static_cast<std::size_t>(kDeviceChannels)) Bad("Channels", "at most 32");
   d.ChannelCount = static_cast<i32>(channels.size());
   for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -210,11 +184,11 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
     const std::string where = "channel " + std::to_string(i + 1);
     if (!cj.is_object()) Bad(where, "must be an object");
     ChannelDefinition& ch = d.Channel(static_cast<int>(i + 1));
-    SetChannelEntryName(ch, 0, Str(cj, "Name", where, 35));
+    SetChannelEntryName(ch, 0, TextField(cj, "Name", where, 35));
     ch.Function = static_cast<i32>(Int(cj, "Function", where, 0, 255));
     ch.Active = static_cast<u8>(Int(cj, "Active", where, 0, 1));
     ch.Picture = static_cast<i32>(Int(cj, "Picture", where, 0, 0x7FFFFFFF));
-    const json& ranges = Arr(cj, "Ranges", where);
+    const json& ranges = List(cj, "Ranges", where);
     if (ranges.size() > 255) Bad(where, "at most 255 ranges");
     ch.RangeCount = static_cast<i32>(ranges.size());
     for (std::size_t m = 0; m < ranges.size(); ++m) {
@@ -222,7 +196,7 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
       const std::string rw = where + " range " + std::to_string(m + 1);
       if (!rj.is_object()) Bad(rw, "must be an object");
       ValueRange& r = ch.Ranges[m + 1];
-      SetChannelEntryName(ch, static_cast<int>(m + 1), Str(rj, "Name", rw, 35));
+      SetChannelEntryName(ch, static_cast<int>(m + 1), TextField(rj, "Name", rw, 35));
       r.From = static_cast<i32>(Int(rj, "From", rw, 0, 255));
       r.To = static_cast<i32>(Int(rj, "To", rw, 0, 255, 255));
       if (r.To < r.From) Bad(rw, "To is below From");
@@ -232,12 +206,12 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
     }
   }
   if (generate) GenerateDevicePictures(d);
-  for (const json& pj : Arr(desc, "Programs", "DESC")) {
+  for (const json& pj : List(desc, "Programs", "DESC")) {
     if (!pj.is_object()) Bad("Programs", "must be objects");
     const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
     const std::string where = "program " + std::to_string(p);
     if (d.hasProgram(p)) Bad(where, "is given twice");
-    const json& steps = Arr(pj, "Steps", where);
+    const json& steps = List(pj, "Steps", where);
     if (steps.size() > static_cast<std::size_t>(kMaxSteps - 1)) Bad(where, "at most 999 steps");
     Program& pr = d.mutableProgram(p);
     pr.StepCount = static_cast<i32>(steps.size());

@@ -16,6 +16,7 @@
 #include "storage/settings.h"
 #include "storage/safe_file.h"
 #include "storage/text_1252.h"
+#include "json_fields.h"
 #include "subcommand.h"
 
 namespace vdjtool {
@@ -53,33 +54,6 @@ load) and give the slots' default names. Every file is written to a temporary
 file and renamed; errors in DESC exit with status 2, failed writes with 1.
 )";
 
-[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw UsageError{where + ": " + what}; }
-
-long long Int(const json& j, const char* key, const std::string& where, long long lo, long long hi, long long def) {
-  if (!j.contains(key)) return def;
-  const json& v = j[key];
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (!v.is_number_integer()) Bad(where, std::string(key) + " must be a whole number");
-  const long long n = v.get<long long>();
-  if (n < lo || n > hi) Bad(where, std::string(key) + " must be " + std::to_string(lo) + ".." + std::to_string(hi));
-  return n;
-}
-
-std::optional<std::string> Str(const json& j, const char* key, const std::string& where, std::size_t max) {
-  if (!j.contains(key)) return std::nullopt;
-  if (!j[key].is_string()) Bad(where, std::string(key) + " must be a text");
-  const std::string t = Utf8ToCp1252(j[key].get<std::string>());
-  if (t.size() > max) Bad(where, std::string(key) + " is longer than " + std::to_string(max) + " characters");
-  return t;
-}
-
-const json& List(const json& j, const char* key, const std::string& where) {
-  static const json kEmpty = json::array();
-  if (!j.contains(key)) return kEmpty;
-  if (!j[key].is_array()) Bad(where, std::string(key) + " must be a list");
-  return j[key];
-}
-
 void Devices(const json& pj, ProjectRecord& p, const std::string& programDir, const std::string& where) {
   for (const json& dj : List(pj, "Devices", where)) {
     if (!dj.is_object()) Bad(where, "Devices must be objects");
@@ -88,11 +62,11 @@ void Devices(const json& pj, ProjectRecord& p, const std::string& programDir, co
     const std::string w = where + " slot " + std::to_string(d);
     DeviceSlot& s = p.DeviceSlots[static_cast<std::size_t>(d)];
     if (!s.DeviceFileName.str().empty()) Bad(w, "is given twice");
-    const auto file = Str(dj, "File", w, 255);
+    const auto file = OptText(dj, "File", w, 255);
     if (!file || file->empty()) Bad(w, "needs its File");
     if (!IsSafeStoredPath(*file)) Bad(w, "File must stay inside the program folder");
     s.DeviceFileName.set(*file);
-    std::optional<std::string> name = Str(dj, "DeviceName", w, 64);
+    std::optional<std::string> name = OptText(dj, "DeviceName", w, 64);
     if (!programDir.empty()) {
       auto def = std::make_unique<DeviceDefinition>();
       std::optional<std::string> type;
@@ -119,7 +93,7 @@ void Sliders(const json& pj, ProjectRecord& p, const std::string& where) {
     if (i == 0) Bad(where, "a slider needs its number (Slider)");
     const std::string w = where + " slider " + std::to_string(i);
     SliderRecord& s = p.Sliders[static_cast<std::size_t>(i)];
-    if (auto n = Str(sj, "Name", w, 15)) s.Name.set(*n);
+    if (auto n = OptText(sj, "Name", w, 15)) s.Name.set(*n);
     s.DmxChannel = static_cast<i32>(Int(sj, "DmxChannel", w, 0, kUniverseSize, s.DmxChannel));
     s.Group = static_cast<u8>(Int(sj, "Group", w, 1, 4, s.Group));
     s.ParType = static_cast<u8>(Int(sj, "ParType", w, 0, 255, s.ParType));
@@ -134,7 +108,7 @@ void Switches(const json& pj, ProjectRecord& p, const std::string& where) {
     if (k == 0) Bad(where, "a switch channel needs its number (Switch)");
     const std::string w = where + " switch " + std::to_string(k);
     SwitchChannel& s = p.SwitchChannels[static_cast<std::size_t>(k)];
-    if (auto n = Str(sj, "Name", w, 64)) s.Name.set(*n);
+    if (auto n = OptText(sj, "Name", w, 64)) s.Name.set(*n);
     s.DmxChannel = static_cast<i32>(Int(sj, "DmxChannel", w, 0, kUniverseSize, s.DmxChannel));
     s.OnValue = static_cast<i32>(Int(sj, "OnValue", w, 0, 255, 255));
     s.OffValue = static_cast<i32>(Int(sj, "OffValue", w, 0, 255, 0));
@@ -147,7 +121,7 @@ void Fog(const json& pj, ProjectRecord& p, const std::string& where) {
   const std::string w = where + " fog";
   if (!fj.is_object()) Bad(w, "must be an object");
   FogRecord& f = p.Fog;
-  if (auto n = Str(fj, "Name", w, 64)) f.FogName.set(*n);
+  if (auto n = OptText(fj, "Name", w, 64)) f.FogName.set(*n);
   f.FogFirstChannel = static_cast<i32>(Int(fj, "FirstChannel", w, 0, kUniverseSize, f.FogFirstChannel));
   f.FogChannelCount = static_cast<i32>(Int(fj, "ChannelCount", w, 0, 5, f.FogChannelCount));
   if (f.FogFirstChannel > 0 && f.FogFirstChannel + f.FogChannelCount - 1 > kUniverseSize) Bad(w, "its channels run past 512");
@@ -181,7 +155,7 @@ void Library(const json& desc, GroupProgramLibrary& lib) {
     if (n == 0 || p == 0) Bad("Library", "each program needs Members and Program");
     const std::string w = "library " + std::to_string(n) + "/" + std::to_string(p);
     RunLightProgram& r = lib.Program(n, p);
-    if (auto name = Str(lj, "Name", w, 24)) r.Name.set(*name);
+    if (auto name = OptText(lj, "Name", w, 24)) r.Name.set(*name);
     const json& steps = List(lj, "Steps", w);
     if (steps.empty() || steps.size() > static_cast<std::size_t>(kRunLightSteps)) Bad(w, "needs 1..99 steps");
     std::memset(r.Levels, 0, sizeof r.Levels);
@@ -226,7 +200,7 @@ int Build(const std::string& specPath, const std::string& out, const std::string
     ProjectRecord& p = **record;
     record->clear();
     NewProject(p);
-    if (auto n = Str(pj, "Name", where, 128)) p.Name.set(*n);
+    if (auto n = OptText(pj, "Name", where, 128)) p.Name.set(*n);
     Devices(pj, p, programDir, where);
     Sliders(pj, p, where);
     Switches(pj, p, where);
