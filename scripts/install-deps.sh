@@ -13,6 +13,7 @@ packages=(
   libftdi1-dev
   ola libola-dev curl iproute2
   libasound2-dev alsa-utils sox hydrogen-drumkits
+  librtmidi-dev jackd2
 )
 
 missing=()
@@ -30,6 +31,8 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to raise real-time limits; the tests run it without real-time.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
 if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
