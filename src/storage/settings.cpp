@@ -42,6 +42,7 @@ Fields StartFields(StartSettings& s) {
   Add(f, S, "MidiActive", &s.MidiActive);
   Add(f, S, "MidiDev", &s.MidiDev);
   Add(f, S, "MidiCol", &s.MidiCol);
+  Add(f, S, "UpdateServer", &s.UpdateServer);
   constexpr const char* U = "StartSetup";
   Add(f, U, "LastData", &s.LastData);
   Add(f, U, "LabelDataTyp", &s.LabelDataTyp);

@@ -33,6 +33,8 @@ struct StartSettings {
   bool MidiActive = false;
   std::string MidiDev = "MidiFile";
   std::int32_t MidiCol = 4227327;  // red 255, green 128, blue 64
+  // Base address of the update server ("http://host[:port]"); empty: never ask.
+  std::string UpdateServer;
   // "StartSetup"
   std::int32_t LastData = 0;  // LastProjectIndex
   bool LabelDataTyp = false;

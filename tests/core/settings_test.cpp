@@ -115,7 +115,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 15u + 32u + 17u + 30u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 32u + 17u + 30u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {
@@ -123,11 +123,12 @@ TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {
   const auto e = TDataFile(file_).Entries();
   const char* expected[] = {"Language", "FramePosx",   "FramePosy",    "SamPosx",      "SamPosy",
                             "Sam Image", "ShowFrame",  "SplashScreen", "Kaleidoscope", "MidiActive",
-                            "MidiDev",  "MidiCol",     "LastData",     "LabelDataTyp", "LabelDataCol"};
+                            "MidiDev",  "MidiCol",     "UpdateServer", "LastData",     "LabelDataTyp",
+                            "LabelDataCol"};
   ASSERT_EQ(e.size(), std::size(expected));
   for (std::size_t i = 0; i < e.size(); ++i) {
     EXPECT_EQ(e[i].key, expected[i]);
-    EXPECT_EQ(e[i].section, i < 12 ? "StartSection" : "StartSetup");
+    EXPECT_EQ(e[i].section, i < 13 ? "StartSection" : "StartSetup");
   }
   EXPECT_EQ(e[0].declared, 4u);
   EXPECT_EQ(e[7].declared, 1u);
