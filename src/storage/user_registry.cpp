@@ -180,6 +180,16 @@ std::string ReadVisualiserFolder(UserRegistry& reg, std::string* error) {
   return kDefaultVisualiserFolder;
 }
 
+std::string ReadVisualiserCode(const UserRegistry& reg) {
+  if (auto v = reg.ReadValue(kRegVeltranoKey, kRegVisualiserCode)) {
+    const bool letters = v->size() == 6 && std::all_of(v->begin(), v->end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (letters) return *v;
+  }
+  return kDefaultVisualiserCode;
+}
+
 bool WriteWelcomeRegistryValues(UserRegistry& reg, const std::string& versionText, const std::string& programDir,
                                 const std::string& visualiserFolder, std::string* error) {
   reg.WriteValue(kRegVeltranoKey, kRegVersion, versionText);

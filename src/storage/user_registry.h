@@ -61,6 +61,9 @@ inline constexpr char kRegPath[] = "Path";
 inline constexpr char kRegVisualiser[] = "Magic 3D EasyView";
 // Where the visualiser is looked for until the user says otherwise.
 inline constexpr char kDefaultVisualiserFolder[] = "/opt/SLMEV";
+// The 6-letter code handed to the visualiser when it starts.
+inline constexpr char kRegVisualiserCode[] = "Magic 3D EasyView Code";
+inline constexpr char kDefaultVisualiserCode[] = "VTDJMV";
 
 // First run: the "Orvantic V4" key is absent.
 bool IsFirstRun(const UserRegistry& reg);
@@ -68,6 +71,8 @@ bool IsFirstRun(const UserRegistry& reg);
 // created with the default and saved (a failed save is reported in `error`, the
 // default is still returned).
 std::string ReadVisualiserFolder(UserRegistry& reg, std::string* error = nullptr);
+// The visualiser code: the stored value when it is exactly six ASCII letters, else the default.
+std::string ReadVisualiserCode(const UserRegistry& reg);
 // Version, program folder and visualiser folder, written when the welcome window closes.
 bool WriteWelcomeRegistryValues(UserRegistry& reg, const std::string& versionText, const std::string& programDir,
                                 const std::string& visualiserFolder, std::string* error = nullptr);

@@ -1,0 +1,135 @@
+// Channel overview: one pass over the patch per DMX channel, conflicts marked in red.
+#include "console/channel_overview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "storage/text_1252.h"
+
+namespace vdj {
+namespace {
+
+std::string Three(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%03d", n);
+  return buf;
+}
+
+std::string HtmlEscape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+// State of one channel while its lines are added.
+class ChannelLines {
+ public:
+  ChannelLines(ChannelOverview& out, bool& orange, int address)
+      : out_(out), orange_(orange), address_(address), addressText_("DMX Address-> " + Three(address)) {}
+
+  // A second claim turns the channel red and marks it, unless the line only copies another channel.
+  void Claim(bool link) {
+    if (link) {
+      colour_ = OverviewColour::Blue;
+    } else if (claimed_) {
+      colour_ = OverviewColour::Red;
+      mark_ = "Error";
+      out_.Conflict = true;
+    }
+  }
+
+  void Add(const std::string& linkText, const std::string& kind, const std::string& index, const std::string& name) {
+    std::string text = addressText_ + linkText + '\t' + kind + '\t' + index + '\t' + name + '\t' + mark_ + "\t-";
+    out_.Lines.push_back({address_, std::move(text), colour_, orange_});
+    orange_ = !orange_;
+    claimed_ = true;
+  }
+
+ private:
+  ChannelOverview& out_;
+  bool& orange_;
+  int address_;
+  std::string addressText_;
+  OverviewColour colour_ = OverviewColour::Black;
+  std::string mark_;
+  bool claimed_ = false;
+};
+
+std::string Indexed(int i) { return "[" + std::to_string(i) + "]"; }
+std::string Named(const std::string& cp1252) { return "-   " + Cp1252ToUtf8(cp1252); }
+
+}  // namespace
+
+ChannelOverview BuildChannelOverview(const Show& show) {
+  const ProjectRecord& prj = show.Project();
+  ChannelOverview out;
+  bool orange = false;
+  // Fog first channel 0 means "not patched"; without this check channels 1..count-1 would be listed.
+  const int fogFirst = prj.Fog.FogFirstChannel;
+  const int fogCount = fogFirst > 0 ? std::clamp(prj.Fog.FogChannelCount, 0, kFogChannelsMax) : 0;
+  for (int a = 1; a <= kUniverseSize; ++a) {
+    ChannelLines ch(out, orange, a);
+    for (int i = 1; i <= kSliders; ++i) {
+      const SliderRecord& s = prj.Sliders[static_cast<std::size_t>(i)];
+      if (s.DmxChannel != a) continue;
+      ch.Claim(false);
+      ch.Add("", "Fade ->", Indexed(i), Named(s.Name.str()));
+    }
+    for (int d = 1; d <= kDeviceSlots; ++d) {
+      const DeviceSlot& slot = prj.DeviceSlots[static_cast<std::size_t>(d)];
+      const int count = std::min(show.Device(d).ChannelCount, kDeviceChannels);
+      if (slot.DmxStart <= 0 || count <= 0 || a < slot.DmxStart || a > slot.DmxStart + count - 1) continue;
+      const int c = a - slot.DmxStart + 1;
+      const int link = slot.ChannelPatch[static_cast<std::size_t>(c)].LinkSource;
+      ch.Claim(link > 0);
+      ch.Add(link > 0 ? " / " + Three(link) : "", "Device ->", Indexed(d), Named(slot.DeviceName.str()));
+    }
+    for (int k = 1; k <= kSwitches; ++k) {
+      const SwitchChannel& sw = prj.SwitchChannels[static_cast<std::size_t>(k)];
+      if (sw.DmxChannel != a) continue;
+      ch.Claim(false);
+      ch.Add("", "Switch ->", Indexed(k), Named(sw.Name.str()));
+    }
+    if (fogCount > 0 && a >= fogFirst && a < fogFirst + fogCount) {
+      ch.Claim(false);
+      ch.Add("", "Fog Machine", "", "");
+    }
+  }
+  return out;
+}
+
+std::string ChannelOverviewHtml(const ChannelOverview& overview) {
+  std::string html;
+  html.reserve(overview.Lines.size() * 220 + 64);
+  html += "<html><body>";
+  for (const OverviewLine& line : overview.Lines) {
+    const char* fg = line.Colour == OverviewColour::Red ? "#ff0000" : line.Colour == OverviewColour::Blue ? "#0000ff" : "#000000";
+    const char* bg = line.Orange ? "#fddbb9" : "#d2e9ff";  // (253,219,185) and (210,233,255)
+    html += "<p style=\"margin:0; white-space:pre; background-color:";
+    html += bg;
+    html += "; color:";
+    html += fg;
+    html += "; font-family:'MS Sans Serif'; font-size:" + std::to_string(kOverviewFontPoints) + "pt;\">";
+    html += HtmlEscape(line.Text);
+    html += "</p>";
+  }
+  html += "</body></html>";
+  return html;
+}
+
+ChannelOverview RebuildChannelOverview(Show& show) {
+  ChannelOverview overview = BuildChannelOverview(show);
+  show.Console.StatusFlags[2] = overview.Conflict ? 0 : 1;
+  return overview;
+}
+
+}  // namespace vdj

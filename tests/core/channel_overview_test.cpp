@@ -1,0 +1,134 @@
+// Channel overview: line texts, colours, shading and the address-conflict status per patch situation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "console/channel_overview.h"
+
+using namespace vdj;
+
+namespace {
+
+std::unique_ptr<Show> EmptyPatch() {
+  auto show = std::make_unique<Show>();
+  NewProject(show->Project());
+  ProjectRecord& p = show->Project();
+  for (auto& s : p.Sliders) s.DmxChannel = 0;
+  for (auto& d : p.DeviceSlots) d.DmxStart = 0;
+  for (auto& w : p.SwitchChannels) w.DmxChannel = 0;
+  p.Fog.FogFirstChannel = 0;
+  p.Fog.FogChannelCount = 0;
+  return show;
+}
+
+void Device(Show& show, int d, const char* name, int start, int count) {
+  show.Project().DeviceSlots[static_cast<std::size_t>(d)].DeviceName.set(name);
+  show.Project().DeviceSlots[static_cast<std::size_t>(d)].DmxStart = start;
+  show.Device(d).ChannelCount = count;
+}
+
+struct Expected {
+  int address;
+  const char* text;
+  OverviewColour colour;
+};
+
+struct Situation {
+  const char* name;
+  std::function<void(Show&)> patch;
+  std::vector<Expected> lines;
+  bool conflict;
+};
+
+}  // namespace
+
+TEST(ChannelOverview, PatchSituations) {
+  using C = OverviewColour;
+  const std::vector<Situation> table = {
+      {"nothing patched", [](Show&) {}, {}, false},
+      {"two sliders on channel 5",
+       [](Show& s) {
+         s.Project().Sliders[1].Name.set("Front L");
+         s.Project().Sliders[1].DmxChannel = 5;
+         s.Project().Sliders[2].Name.set("Front R");
+         s.Project().Sliders[2].DmxChannel = 5;
+       },
+       {{5, "DMX Address-> 005\tFade ->\t[1]\t-   Front L\t\t-", C::Black},
+        {5, "DMX Address-> 005\tFade ->\t[2]\t-   Front R\tError\t-", C::Red}},
+       true},
+      {"link source channel on a used channel is blue and no conflict",
+       [](Show& s) {
+         s.Project().Sliders[3].Name.set("Par");
+         s.Project().Sliders[3].DmxChannel = 21;
+         Device(s, 2, "Spot", 20, 3);
+         s.Project().DeviceSlots[2].ChannelPatch[2].LinkSource = 7;
+       },
+       {{20, "DMX Address-> 020\tDevice ->\t[2]\t-   Spot\t\t-", C::Black},
+        {21, "DMX Address-> 021\tFade ->\t[3]\t-   Par\t\t-", C::Black},
+        {21, "DMX Address-> 021 / 007\tDevice ->\t[2]\t-   Spot\t\t-", C::Blue},
+        {22, "DMX Address-> 022\tDevice ->\t[2]\t-   Spot\t\t-", C::Black}},
+       false},
+      {"fog machine at 10 with 3 channels",
+       [](Show& s) {
+         s.Project().Fog.FogFirstChannel = 10;
+         s.Project().Fog.FogChannelCount = 3;
+       },
+       {{10, "DMX Address-> 010\tFog Machine\t\t\t\t-", C::Black},
+        {11, "DMX Address-> 011\tFog Machine\t\t\t\t-", C::Black},
+        {12, "DMX Address-> 012\tFog Machine\t\t\t\t-", C::Black}},
+       false},
+      {"fog on a switch channel: red stays, next channel black again",
+       [](Show& s) {
+         s.Project().SwitchChannels[4].Name.set("Strobe");
+         s.Project().SwitchChannels[4].DmxChannel = 512;
+         s.Project().Fog.FogFirstChannel = 511;
+         s.Project().Fog.FogChannelCount = 5;
+       },
+       {{511, "DMX Address-> 511\tFog Machine\t\t\t\t-", C::Black},
+        {512, "DMX Address-> 512\tSwitch ->\t[4]\t-   Strobe\t\t-", C::Black},
+        {512, "DMX Address-> 512\tFog Machine\t\t\tError\t-", C::Red}},
+       true},
+      {"fog with first channel 0 is not patched",
+       [](Show& s) { s.Project().Fog.FogChannelCount = 3; }, {}, false},
+      {"device without a loaded definition lists nothing",
+       [](Show& s) { Device(s, 1, "Empty", 1, 0); }, {}, false},
+      {"an error after a link keeps the error red and marked",
+       [](Show& s) {
+         Device(s, 1, "Wash", 30, 1);
+         s.Project().DeviceSlots[1].ChannelPatch[1].LinkSource = 12;
+         Device(s, 3, "Scan", 30, 1);
+       },
+       {{30, "DMX Address-> 030 / 012\tDevice ->\t[1]\t-   Wash\t\t-", C::Blue},
+        {30, "DMX Address-> 030\tDevice ->\t[3]\t-   Scan\tError\t-", C::Red}},
+       true},
+  };
+  for (const Situation& sit : table) {
+    SCOPED_TRACE(sit.name);
+    auto show = EmptyPatch();
+    show->Console.StatusFlags[2] = sit.conflict ? 1 : 0;  // the rebuild must overwrite it
+    sit.patch(*show);
+    const ChannelOverview o = RebuildChannelOverview(*show);
+    ASSERT_EQ(o.Lines.size(), sit.lines.size());
+    for (std::size_t i = 0; i < sit.lines.size(); ++i) {
+      EXPECT_EQ(o.Lines[i].Address, sit.lines[i].address);
+      EXPECT_EQ(o.Lines[i].Text, sit.lines[i].text);
+      EXPECT_EQ(o.Lines[i].Colour, sit.lines[i].colour) << i;
+      EXPECT_EQ(o.Lines[i].Orange, i % 2 == 1) << "shading alternates from light blue";
+    }
+    EXPECT_EQ(o.Conflict, sit.conflict);
+    EXPECT_EQ(show->Console.StatusFlags[2], sit.conflict ? 0 : 1);
+  }
+}
+
+TEST(ChannelOverview, HtmlKeepsTabsShadesAndEscapesNames) {
+  auto show = EmptyPatch();
+  show->Project().Sliders[1].Name.set("A<b>&\xE9");  // Windows-1252 e acute
+  show->Project().Sliders[1].DmxChannel = 1;
+  show->Project().Sliders[2].DmxChannel = 1;
+  const std::string html = ChannelOverviewHtml(BuildChannelOverview(*show));
+  EXPECT_NE(html.find("DMX Address-&gt; 001\tFade -&gt;\t[1]\t-   A&lt;b&gt;&amp;\xC3\xA9\t\t-</p>"), std::string::npos);
+  EXPECT_NE(html.find("background-color:#d2e9ff; color:#000000"), std::string::npos);
+  EXPECT_NE(html.find("background-color:#fddbb9; color:#ff0000"), std::string::npos);
+  EXPECT_NE(html.find("white-space:pre"), std::string::npos);
+}
