@@ -95,9 +95,13 @@ void DipAddress::apply(int address) {
   emit addressChanged(address);
 }
 
-void DipAddress::toggleSwitch(int sw) { apply(DipToggle(address_, sw)); }
+void DipAddress::toggleSwitch(int sw) {
+  emit switchClicked(sw);
+  apply(DipToggle(address_, sw));
+}
 
 void DipAddress::stepAddress(int delta) {
+  emit arrowClicked(delta);
   const int next = DipStep(address_, delta);
   if (next != address_) apply(next);
 }

@@ -24,6 +24,9 @@ class DipAddress : public QWidget {
 
  signals:
   void addressChanged(int address);
+  // The click itself, before the address changes (windows that keep the address in their own core).
+  void switchClicked(int sw);
+  void arrowClicked(int delta);
 
  private:
   void apply(int address);

@@ -1,0 +1,98 @@
+// Shared look of the set-up windows.
+#include "gui/setup_dialog.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "gui/widgets/console_style.h"
+#include "storage/program_paths.h"
+
+namespace vdj {
+
+namespace {
+QPixmap& Background() {
+  static QPixmap picture;
+  return picture;
+}
+}  // namespace
+
+SetupDialog::SetupDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(QStringLiteral("+ + + + +"));
+  setModal(true);
+  setStyleSheet(QString::fromLatin1(ConsoleStyleSheet()) +
+                QStringLiteral("QDialog { background: transparent; }"
+                               "QLabel.panel { background: rgba(20,22,26,190); border: 1px solid #101215;"
+                               " border-radius: 4px; }"
+                               "QScrollBar:vertical { background: #16181b; width: 16px; }"
+                               "QScrollBar::handle:vertical { background: #6a7280; min-height: 20px; border-radius: 3px; }"
+                               "QScrollBar:disabled { background: #101113; }"
+                               "QScrollBar::handle:disabled { background: #33373e; }"
+                               "QLineEdit { background: #101215; color: #f0b400; border: 1px solid #3b4049;"
+                               " padding: 2px; font-family: monospace; }"
+                               "QLineEdit:disabled { color: #555; }"
+                               "QRadioButton, QCheckBox { color: #d8dbe0; }"
+                               "QToolButton { background: #3b4049; border: 1px solid #101215; border-radius: 2px; }"
+                               "QToolButton:pressed { background: #2f6db5; }"));
+}
+
+void SetupDialog::SetBackgroundPicture(const QPixmap& picture) { Background() = picture; }
+QPixmap SetupDialog::BackgroundPicture() { return Background(); }
+
+QPixmap SetupDialog::LoadBackgroundPicture(const QString& programDir, const QString& storedPath) {
+  const std::string path = StoredPathToFs(programDir.toStdString(), storedPath.toStdString());
+  return QPixmap(QString::fromStdString(path));
+}
+
+void SetupDialog::OpenModal() {
+  setWindowModality(Qt::ApplicationModal);
+  open();
+}
+
+void SetupDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPixmap& bg = Background();
+  if (bg.isNull()) p.fillRect(rect(), QColor(0x1c, 0x1e, 0x22));
+  else p.drawTiledPixmap(rect(), bg);
+}
+
+void SetupDialog::showEvent(QShowEvent* e) {
+  adjustSize();
+  if (QWidget* p = parentWidget()) {
+    const QWidget* top = p->window();
+    const QPoint c = top->mapToGlobal(top->rect().center());
+    move(c - QPoint(width() / 2, height() / 2));
+  }
+  QDialog::showEvent(e);
+}
+
+QLabel* SetupCaption(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setProperty("class", "caption");
+  return l;
+}
+
+QLabel* SetupValueLabel(const char* name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setProperty("class", "value");
+  l->setMinimumWidth(30);
+  return l;
+}
+
+QPushButton* SetupButton(const char* name, const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QString ThreeDigitText(int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
+
+void SetHighlighted(QPushButton* b, bool on) {
+  const QColor face = on ? ConsoleHighlightFace() : ConsoleFace();
+  b->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(face.name()));
+}
+
+}  // namespace vdj

@@ -1,0 +1,43 @@
+// Base of the set-up windows: caption "+ + + + +", modal, centred on the main window, tiled background picture.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace vdj {
+
+class SetupDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SetupDialog(QWidget* parent = nullptr);
+
+  // The main window's background picture, shared by every set-up window.
+  static void SetBackgroundPicture(const QPixmap& picture);
+  static QPixmap BackgroundPicture();
+  // A picture named as in the settings ("Bin\Image\IMG_Texture\1.bmp"), below the program folder.
+  static QPixmap LoadBackgroundPicture(const QString& programDir, const QString& storedPath);
+
+  // Shows the window modally without blocking the caller (tests and the main loop alike).
+  void OpenModal();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+};
+
+// Small builders shared by the set-up windows.
+QLabel* SetupCaption(const QString& text, QWidget* parent);
+QLabel* SetupValueLabel(const char* name, QWidget* parent);
+QPushButton* SetupButton(const char* name, const QString& text, QWidget* parent);
+QString ThreeDigitText(int v);
+// Normal or highlight colours of a selection button.
+void SetHighlighted(QPushButton* b, bool on);
+
+}  // namespace vdj
