@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/fader_form.h"
+#include "gui/function_bank_panel.h"
 #include "gui/group_setup_form.h"
 #include "gui/widgets/console_style.h"
 #include "gui/widgets/led_button.h"
@@ -78,6 +79,13 @@ TKonsole1Form::TKonsole1Form(Show& show, QWidget* parent)
   memoryBank_ = new QWidget(this);
   memoryBank_->setObjectName(QStringLiteral("memoryBank"));
   top->addWidget(memoryBank_, 1);
+  {
+    auto* l = new QVBoxLayout(memoryBank_);
+    l->setContentsMargins(0, 0, 0, 0);
+    functions_ = new FunctionBankPanel(show_, clocks_, memoryBank_);
+    l->addWidget(functions_);
+    functions_->core().hooks.refreshConsoleControls = [this] { RefreshControls(); };
+  }
 
   auto* right = new QWidget(this);
   right->setFixedWidth(kRightWidth);
@@ -181,7 +189,12 @@ TKonsole1Form::~TKonsole1Form() { StopTimers(); }
 void TKonsole1Form::StopTimers() {
   for (HighResTimer* t : clockTimers_) t->setEnabled(false);
   timerStandby_->stop();
+  functions_->StopTimers();
 }
+
+void TKonsole1Form::SetControllerForm(TControllerForm* controller) { functions_->SetControllerForm(controller); }
+void TKonsole1Form::RecallFunction(int button) { functions_->RecallFunction(button); }
+void TKonsole1Form::RefreshFunctionCaptions() { functions_->RefreshFunctionCaptions(); }
 
 void TKonsole1Form::SetClockInterval(int g, int ms) { clockTimers_[static_cast<std::size_t>(g - 1)]->setInterval(ms); }
 
@@ -418,7 +431,10 @@ void TKonsole1Form::BuildSwitches(QWidget* box) {
   }
 }
 
-void TKonsole1Form::SetFaderForm(TFaderForm* fader) { fader_ = fader; }
+void TKonsole1Form::SetFaderForm(TFaderForm* fader) {
+  fader_ = fader;
+  functions_->SetFaderForm(fader);
+}
 
 void TKonsole1Form::SetGroupSetupForm(TGroupSetupForm* setup) {
   groupSetup_ = setup;

@@ -17,8 +17,10 @@ class QTimer;
 namespace vdj {
 
 class Fader;
+class FunctionBankPanel;
 class HighResTimer;
 class LedButton;
+class TControllerForm;
 class TFaderForm;
 class TGroupSetupForm;
 
@@ -51,6 +53,14 @@ class TKonsole1Form : public QWidget, private GroupClockDriver {
   void StopTimers();
   // The left half: the function memories dock here.
   QWidget* memoryBankArea() const { return memoryBank_; }
+  // Function buttons, banks, display and status rotation of the left half.
+  FunctionBankPanel* memoryBank() const { return functions_; }
+  // Recall reaches the program editor: program mode, tempo, first step, device view.
+  void SetControllerForm(TControllerForm* controller);
+  // Same as a click on function button 1..24 of the current bank; other numbers only end the program mode.
+  void RecallFunction(int button);
+  // Button captions from the names of the current bank (after a project load).
+  void RefreshFunctionCaptions();
 
  signals:
   void groupStepped(int g);
@@ -81,6 +91,7 @@ class TKonsole1Form : public QWidget, private GroupClockDriver {
   int menuGroup_ = 1;
 
   QWidget* memoryBank_ = nullptr;
+  FunctionBankPanel* functions_ = nullptr;
   std::array<LedButton*, 3> xButtonGroup_{};
   LedButton* xButtonLed5_ = nullptr;  // "Fade"
   QPushButton* buttonStepUpDown_ = nullptr;

@@ -68,7 +68,9 @@ void LedButton::paintEvent(QPaintEvent*) {
   p.drawEllipse(led);
 
   p.setPen(isEnabled() ? QColor(0xee, 0xee, 0xee) : QColor(0x80, 0x80, 0x80));
-  p.drawText(r.adjusted(d + 8, 0, -3, 0), Qt::AlignCenter, text());
+  const QRectF textRect = r.adjusted(d + 8, 0, -3, 0);
+  // A caption wider than the face is cut with an ellipsis instead of running over the LED.
+  p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
 }
 
 Lamp::Lamp(QWidget* parent) : QWidget(parent) {}
