@@ -1,0 +1,149 @@
+// MIDI input devices over the ALSA sequencer and JACK: list, open by name, messages on the UI thread.
+#include "platform/midi_input.h"
+
+#include <QTimer>
+
+#include <RtMidi.h>
+#include <unistd.h>
+
+namespace vdj {
+
+namespace {
+
+constexpr char kClientName[] = "VeltranoDJ";
+constexpr char kPortName[] = "MIDI in";
+constexpr int kWatchMs = 1000;
+
+// The APIs to try, ALSA first; a system without a sequencer device falls back to JACK
+// (asking ALSA anyway would only fill the error output).
+std::vector<RtMidi::Api> Apis() {
+  std::vector<RtMidi::Api> compiled;
+  RtMidi::getCompiledApi(compiled);
+  const bool sequencer = ::access("/dev/snd/seq", F_OK) == 0;
+  std::vector<RtMidi::Api> out;
+  for (RtMidi::Api a : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+    if (a == RtMidi::LINUX_ALSA && !sequencer) continue;
+    for (RtMidi::Api c : compiled)
+      if (c == a) out.push_back(a);
+  }
+  return out;
+}
+
+// Errors go to the caller as exceptions; the default handler would print them.
+void QuietErrors(RtMidiError::Type type, const std::string& text, void*) {
+  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) throw RtMidiError(text, type);
+}
+
+std::unique_ptr<RtMidiIn> MakeIn(RtMidi::Api api) {
+  auto in = std::make_unique<RtMidiIn>(api, kClientName);
+  in->setErrorCallback(&QuietErrors, nullptr);
+  return in;
+}
+
+std::vector<std::string> Names(RtMidiIn& in) {
+  std::vector<std::string> names;
+  const unsigned n = in.getPortCount();
+  for (unsigned i = 0; i < n; ++i) {
+    std::string name = in.getPortName(i);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
+MidiInput::MidiInput(QObject* parent) : QObject(parent), watch_(new QTimer(this)) {
+  watch_->setInterval(kWatchMs);
+  connect(watch_, &QTimer::timeout, this, &MidiInput::CheckDevice);
+}
+
+MidiInput::~MidiInput() { Close(); }
+
+void MidiInput::setWatchInterval(int ms) { watch_->setInterval(ms); }
+
+std::vector<std::string> MidiInput::ListInputs() {
+  std::vector<std::string> all;
+  for (RtMidi::Api api : Apis()) {
+    try {
+      auto in = MakeIn(api);
+      for (std::string& name : Names(*in)) all.push_back(std::move(name));
+    } catch (const RtMidiError&) {
+      // No sequencer device, or no JACK server: that API has no inputs.
+    }
+  }
+  return all;
+}
+
+bool MidiInput::Open(const std::string& deviceName) {
+  Close();
+  LastError.clear();
+  for (RtMidi::Api api : Apis()) {
+    try {
+      auto in = MakeIn(api);
+      const std::vector<std::string> names = Names(*in);
+      for (unsigned i = 0; i < names.size(); ++i) {
+        if (names[i] != deviceName) continue;
+        in->ignoreTypes(true, true, true);
+        in->setCallback(&MidiInput::Callback, this);
+        in->openPort(i, kPortName);
+        in_ = std::move(in);
+        device_ = deviceName;
+        watch_->start();
+        return true;
+      }
+    } catch (const RtMidiError& e) {
+      LastError = e.getMessage();
+    }
+  }
+  if (LastError.empty()) LastError = "MIDI input \"" + deviceName + "\" not found";
+  return false;
+}
+
+void MidiInput::Close() {
+  watch_->stop();
+  if (!in_) return;
+  try {
+    in_->closePort();
+  } catch (const RtMidiError&) {
+  }
+  in_.reset();  // RtMidi's thread has ended once the client is gone
+  ++generation_;  // messages still queued from this device are dropped
+  device_.clear();
+}
+
+void MidiInput::Callback(double, std::vector<unsigned char>* message, void* self) {
+  if (!message || message->empty()) return;
+  const std::vector<unsigned char>& m = *message;
+  if (m[0] < 0x80 || m[0] == 0xF0 || m[0] == 0xF7) return;  // no running status, no SysEx
+  MidiEvent e;
+  e.status = m[0];
+  e.data1 = m.size() > 1 ? m[1] : 0;
+  e.data2 = m.size() > 2 ? m[2] : 0;
+  auto* input = static_cast<MidiInput*>(self);
+  const unsigned generation = input->generation_;
+  QMetaObject::invokeMethod(input, [input, generation, e] { input->Deliver(generation, e); }, Qt::QueuedConnection);
+}
+
+void MidiInput::Deliver(unsigned generation, MidiEvent e) {
+  if (generation != generation_ || !in_) return;
+  if (onMessage) onMessage(e);
+}
+
+void MidiInput::CheckDevice() {
+  if (!in_) return;
+  bool present = false;
+  std::string why;
+  try {
+    for (const std::string& n : Names(*in_))
+      if (n == device_) present = true;
+  } catch (const RtMidiError& e) {
+    why = e.getMessage();
+  }
+  if (present) return;
+  const std::string text = "MIDI input \"" + device_ + "\" is gone" + (why.empty() ? "" : ": " + why);
+  Close();
+  LastError = text;
+  if (onDeviceLost) onDeviceLost(text);
+}
+
+}  // namespace vdj
