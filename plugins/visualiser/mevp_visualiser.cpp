@@ -168,14 +168,17 @@ class VisualiserWindow : public QWidget {
       const int col = (ch - 1) % kColumns, row = (ch - 1) / kColumns;
       const QRect r(kMargin + col * kCellW, top + row * kCellH, kCellW - 1, kCellH - 1);
       const int v = Value(ch);
-      p.fillRect(r, QColor(30 + v * 170 / 255, 34 + v * 140 / 255, 40 + v * 40 / 255));
+      const QColor back(30 + v * 170 / 255, 34 + v * 140 / 255, 40 + v * 40 / 255);
+      p.fillRect(r, back);
       if (const int o = g.owner[static_cast<std::size_t>(ch)]; o > 0) {
         p.fillRect(QRect(r.left(), r.top(), r.width(), 3), KindColour(g.fixtures[static_cast<std::size_t>(o - 1)].Kind));
       }
+      // Text in whatever contrasts with the cell: dark on bright cells, light on dark ones.
+      const bool bright = back.red() * 299 + back.green() * 587 + back.blue() * 114 > 140000;
       p.setFont(small);
-      p.setPen(v > 150 ? QColor(20, 20, 20) : QColor(120, 128, 140));
+      p.setPen(bright ? QColor(0, 0, 0, 150) : QColor(255, 255, 255, 140));
       p.drawText(QRect(r.left(), r.top() + 2, r.width(), 11), Qt::AlignHCenter | Qt::AlignVCenter, QString::number(ch));
-      p.setPen(v > 150 ? QColor(0, 0, 0) : QColor(232, 232, 232));
+      p.setPen(bright ? QColor(0, 0, 0) : QColor(240, 240, 240));
       p.drawText(QRect(r.left(), r.top() + 12, r.width(), 12), Qt::AlignHCenter | Qt::AlignVCenter, QString::number(v));
     }
   }
