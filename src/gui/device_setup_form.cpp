@@ -77,12 +77,7 @@ TDeviceSetupForm::TDeviceSetupForm(Show& show, QWidget* parent) : SetupDialog(pa
   top->addLayout(grid);
 
   top->addWidget(SetupCaption(tr("DMX value of Address Copy"), this));
-  auto* dipRow = new QHBoxLayout;
-  dip_ = new DipAddress(this);
-  dipRow->addWidget(dip_);
-  dipRow->addWidget(SetupCaption(tr("DMX-Address"), this));
-  dipRow->addStretch();
-  top->addLayout(dipRow);
+  dip_ = AddDipRow(top, tr("DMX-Address"), this, [this](int k) { core_.CopyDip(k); }, [this](int delta) { core_.CopyArrow(delta); });
 
   top->addWidget(SetupCaption(tr("Random Value MIN/MAX"), this));
   auto* rnd = new QGridLayout;
@@ -119,8 +114,6 @@ TDeviceSetupForm::TDeviceSetupForm(Show& show, QWidget* parent) : SetupDialog(pa
     core_.RandomChange(2, scrollBar2_->value(), v);
     ShowRandom();
   });
-  connect(dip_, &DipAddress::switchClicked, this, [this](int k) { core_.CopyDip(k); });
-  connect(dip_, &DipAddress::arrowClicked, this, [this](int delta) { core_.CopyArrow(delta); });
   connect(xButtonLed3_, &QPushButton::clicked, this, [this] {
     emit okPressed();
     accept();

@@ -122,14 +122,7 @@ TFogSetupForm::TFogSetupForm(Show& show, ConsoleControls* console, QWidget* pare
     ShowMode();
   });
 
-  auto* dipRow = new QHBoxLayout;
-  dip_ = new DipAddress(this);
-  dipRow->addWidget(dip_);
-  dipRow->addWidget(SetupCaption(tr("DMX-address"), this));
-  dipRow->addStretch();
-  top->addLayout(dipRow);
-  connect(dip_, &DipAddress::switchClicked, this, [this](int k) { core_.Dip(k); });
-  connect(dip_, &DipAddress::arrowClicked, this, [this](int delta) { core_.Arrow(delta); });
+  dip_ = AddDipRow(top, tr("DMX-address"), this, [this](int k) { core_.Dip(k); }, [this](int delta) { core_.Arrow(delta); });
 
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();

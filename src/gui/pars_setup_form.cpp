@@ -52,12 +52,7 @@ TParsSetupForm::TParsSetupForm(Show& show, QWidget* parent) : SetupDialog(parent
   picRow->addStretch();
   top->addLayout(picRow);
 
-  auto* dipRow = new QHBoxLayout;
-  dip_ = new DipAddress(this);
-  dipRow->addWidget(dip_);
-  dipRow->addWidget(SetupCaption(tr("DMX-address"), this));
-  dipRow->addStretch();
-  top->addLayout(dipRow);
+  dip_ = AddDipRow(top, tr("DMX-address"), this, [this](int k) { core_.Dip(k); }, [this](int delta) { core_.Arrow(delta); });
 
   top->addWidget(SetupCaption(tr("Group:"), this));
   auto* groupGrid = new QGridLayout;
@@ -99,8 +94,6 @@ TParsSetupForm::TParsSetupForm(Show& show, QWidget* parent) : SetupDialog(parent
     core_.TypeUp();
     ShowPicture();
   });
-  connect(dip_, &DipAddress::switchClicked, this, [this](int k) { core_.Dip(k); });
-  connect(dip_, &DipAddress::arrowClicked, this, [this](int delta) { core_.Arrow(delta); });
   connect(buttons, &QButtonGroup::idClicked, this, [this](int tag) { core_.Group(tag); });
   connect(clear_, &QPushButton::clicked, this, [this] {
     core_.Clear();

@@ -1,12 +1,14 @@
 // Shared look of the set-up windows.
 #include "gui/setup_dialog.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include "gui/widgets/console_style.h"
+#include "gui/widgets/dip_address.h"
 #include "storage/program_paths.h"
 
 namespace vdj {
@@ -89,6 +91,19 @@ QPushButton* SetupButton(const char* name, const QString& text, QWidget* parent)
 }
 
 QString ThreeDigitText(int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
+
+DipAddress* AddDipRow(QBoxLayout* layout, const QString& caption, QWidget* parent, std::function<void(int sw)> onSwitch,
+                      std::function<void(int delta)> onArrow) {
+  auto* row = new QHBoxLayout;
+  auto* dip = new DipAddress(parent);
+  row->addWidget(dip);
+  row->addWidget(SetupCaption(caption, parent));
+  row->addStretch();
+  layout->addLayout(row);
+  QObject::connect(dip, &DipAddress::switchClicked, parent, std::move(onSwitch));
+  QObject::connect(dip, &DipAddress::arrowClicked, parent, std::move(onArrow));
+  return dip;
+}
 
 void SetHighlighted(QPushButton* b, bool on) {
   const QColor face = on ? ConsoleHighlightFace() : ConsoleFace();

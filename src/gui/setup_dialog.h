@@ -7,10 +7,13 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace vdj {
+
+class DipAddress;
 
 class SetupDialog : public QDialog {
   Q_OBJECT
@@ -37,6 +40,10 @@ QLabel* SetupCaption(const QString& text, QWidget* parent);
 QLabel* SetupValueLabel(const char* name, QWidget* parent);
 QPushButton* SetupButton(const char* name, const QString& text, QWidget* parent);
 QString ThreeDigitText(int v);
+// The DIP address picture with its caption as a row of `layout`; clicks go to the two handlers
+// (the picture redraws itself by the same rule).
+DipAddress* AddDipRow(QBoxLayout* layout, const QString& caption, QWidget* parent, std::function<void(int sw)> onSwitch,
+                      std::function<void(int delta)> onArrow);
 // Normal or highlight colours of a selection button.
 void SetHighlighted(QPushButton* b, bool on);
 

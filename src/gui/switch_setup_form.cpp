@@ -43,14 +43,7 @@ TSwitchSetupForm::TSwitchSetupForm(Show& show, QWidget* parent) : SetupDialog(pa
   top->addWidget(edit1_);
   connect(edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { core_.SetName(Utf8ToCp1252(t.toStdString())); });
 
-  auto* dipRow = new QHBoxLayout;
-  dip_ = new DipAddress(this);
-  dipRow->addWidget(dip_);
-  dipRow->addWidget(SetupCaption(tr("DMX-address"), this));
-  dipRow->addStretch();
-  top->addLayout(dipRow);
-  connect(dip_, &DipAddress::switchClicked, this, [this](int k) { core_.Dip(k); });
-  connect(dip_, &DipAddress::arrowClicked, this, [this](int delta) { core_.Arrow(delta); });
+  dip_ = AddDipRow(top, tr("DMX-address"), this, [this](int k) { core_.Dip(k); }, [this](int delta) { core_.Arrow(delta); });
 
   auto* grid = new QGridLayout;
   grid->addWidget(SetupCaption(tr("Off Value"), this), 0, 0);
