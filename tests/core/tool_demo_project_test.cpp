@@ -17,6 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/function_memories.h"
+#include "console/group_clocks.h"
+#include "console/startup.h"
+#include "editor/program_editor.h"
+#include "engine/engine.h"
 #include "model/show.h"
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
@@ -296,6 +301,13 @@ TEST_F(DemoProject, BadSpecsAreRefusedAndWriteNothing) {
       {"more levels than members", R"({"Projects": [{}], "Library": [{"Members": 2, "Program": 1, "Steps": [[1, 2, 3]]}]})", 2},
       {"no steps", R"({"Projects": [{}], "Library": [{"Members": 2, "Program": 1, "Steps": []}]})", 2},
       {"level 300", R"({"Projects": [{}], "Library": [{"Members": 2, "Program": 1, "Steps": [[300]]}]})", 2},
+      {"function 121", R"({"Projects": [{"Functions": [{"Function": 121}]}]})", 2},
+      {"function twice", R"({"Projects": [{"Functions": [{"Function": 3}, {"Function": 3}]}]})", 2},
+      {"function name too long", R"({"Projects": [{"Functions": [{"Function": 1, "Name": "thirty-three letters, one too many"}]}]})", 2},
+      {"divider 3", R"({"Projects": [{"Functions": [{"Function": 1, "Groups": [{"Group": 1, "Divider": 3}]}]}]})", 2},
+      {"clock mode 5", R"({"Projects": [{"Functions": [{"Function": 1, "Groups": [{"Group": 2, "ClockMode": 5}]}]}]})", 2},
+      {"beat mode 4", R"({"Projects": [{"Functions": [{"Function": 1, "Devices": [{"Slot": 1, "BeatMode": 4}]}]}]})", 2},
+      {"channel 33", R"({"Projects": [{"Functions": [{"Function": 1, "Devices": [{"Slot": 1, "Channels": [{"Channel": 33}]}]}]}]})", 2},
       {"not json", "{", 2},
   };
   for (const Case& c : cases) {
@@ -401,4 +413,63 @@ TEST_F(DemoProject, GeneratedPicturesExcludeGivenOnes) {
   EXPECT_EQ(WEXITSTATUS(r.status), 2);
   EXPECT_NE(r.err.find("GeneratePictures"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "both.VTDJ"));
+}
+
+namespace {
+
+class LastValues : public OutputSink {
+ public:
+  void SendData(int channel, int value) override { last[static_cast<std::size_t>(channel)] = value; }
+  std::array<int, kUniverseSize + 1> last{};
+};
+
+}  // namespace
+
+// A newcomer loads the demo, leaves standby and presses the first function button: lights move.
+TEST_F(DemoProject, FirstFunctionStartsRunLightsAndDevicePrograms) {
+  ASSERT_EQ(BuildFolder(kDemoSpec.string(), "demo").status, 0);
+  DemoShow s;
+  Show& show = *s.show;
+  ASSERT_TRUE(ReadProject(Path("demo/Device.dat"), 0, show.Project()));
+  ASSERT_TRUE(LoadLibrary(Path("demo/Index.dat"), show.Library()));
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    const std::string stored = show.Project().DeviceSlots[static_cast<std::size_t>(d)].DeviceFileName.str();
+    if (stored.empty()) continue;
+    ASSERT_TRUE(LoadDeviceFile(StoredPathToFs(kProgramDir.string() + "/", stored), show, d).loaded()) << stored;
+  }
+  ShowStartup(show);
+  GroupClocks clocks(show);
+  clocks.Create();
+  ProgramEditor editor(show, 1);
+  FunctionMemories memories(show, clocks);
+  memories.editor = &editor;
+  memories.Create();
+  EXPECT_EQ(memories.Buttons[1].caption, "Start show");
+  EXPECT_EQ(memories.Buttons[1].look, FunctionLook::Stored);
+
+  memories.RecallFunction(1);
+  show.Console.StandbyOn = 0;
+  for (int g = 1; g <= kGroups; ++g) {
+    EXPECT_EQ(show.Console.GroupOn[g], 1) << g;
+    EXPECT_EQ(show.Console.GroupClockMode[g], kTimerOn) << g;
+    EXPECT_GT(show.Console.GroupStepCount[g], 1) << g;
+  }
+  LastValues out;
+  Engine engine(show);
+  engine.AddOutput(&out);
+  // Eight beats: every group steps, the device clock steps the programs, the engine runs between.
+  std::set<std::vector<int>> parFrames, deviceFrames;
+  for (int beat = 0; beat < 8; ++beat) {
+    for (int g = 1; g <= kGroups; ++g) clocks.StepGroup(g);
+    editor.ClockTimerTick();
+    for (int t = 0; t < 500; ++t) engine.Tick();
+    parFrames.insert(std::vector<int>(out.last.begin() + 101, out.last.begin() + 125));
+    deviceFrames.insert(std::vector<int>(out.last.begin() + 1, out.last.begin() + 61));
+  }
+  EXPECT_GE(parFrames.size(), 4u);
+  EXPECT_GE(deviceFrames.size(), 4u);
+  int lit = 0;
+  for (const auto& f : parFrames)
+    for (int v : f) lit += v > 0;
+  EXPECT_GT(lit, 0);
 }

@@ -37,7 +37,7 @@ show    prints project INDEX as JSON:
            "FogTimesA" [5][20],"FogFlags" [5],
            "FaderState": {"BlackoutSet"|"NormalSet": {"Position","Manual","DeviceOn"} [24 each]},
            "Functions": [used ones: {"Index","Name","GroupProgram","GroupMaster","GroupOn",
-             "GroupBpm10","DeviceBpm10","Running","CurrentProgram"}]}
+             "GroupBpm10","GroupClockMode","DeviceBpm10","Running","CurrentProgram","BeatMode"}]}
 Names longer than their field are cut (a project name to 128 characters). Texts in the file
 are Windows-1252; the tool reads and prints UTF-8. Every save writes a new file and
 renames it over the old one; a failed save leaves the old file and exits with status 1.
@@ -109,9 +109,11 @@ json ProjectJson(const ProjectRecord& p) {
                          {"GroupMaster", List(fn.GroupMaster)},
                          {"GroupOn", List(fn.GroupOn)},
                          {"GroupBpm10", List(fn.GroupBpm10)},
+                         {"GroupClockMode", List(fn.GroupClockMode)},
                          {"DeviceBpm10", fn.DeviceBpm10},
                          {"Running", List(fn.Running)},
-                         {"CurrentProgram", List(fn.CurrentProgram)}});
+                         {"CurrentProgram", List(fn.CurrentProgram)},
+                         {"BeatMode", List(fn.BeatMode)}});
   }
   return j;
 }

@@ -45,10 +45,26 @@ programs listed) from a JSON description (UTF-8 texts). Other files in FOLDER st
      "Fog": {"Name", "FirstChannel": 1..512, "ChannelCount": 0..5,
              "Programs": [{"Program": 1..5, "Off": [..], "Standby": [..], "Working": [..],
                            "Flash": [..] (up to 5 values each), "Interval": tenths,
-                           "Work": tenths, "Repeat": true}]}}],
+                           "Work": tenths, "Repeat": true}]},
+     "Functions": [{"Function": 1..120, "Name": "Start show",  (at most 32 characters)
+                    "DeviceBpm10": 1200, "AutoBeat": 0,
+                    "Groups": [{"Group": 1..3, "On": 0, "Program": 1..99,
+                                "ClockMode": 1..4 (1 Timer OFF, 2 Beat Audio, 3 Beat BPM, 4 Timer ON),
+                                "Bpm10": 20..6000, "Divider": 1|2|4|8|12|16, "Master": 255,
+                                "Fade": 0, "SpeedFader": 50..1500, "SlowMode": 0, "StepUp": 1,
+                                "Mirror": 0, "Effect": 0..16}],
+                    "Devices": [{"Slot": 1..32, "Running", "Program": 1..999,
+                                 "BeatMode": 1..3 (1 once per recall, 2 device tempo, 3 audio beat),
+                                 "BeatDivider": 1..6, "Speed", "Smooth", "AutoTime": 0, "XAxis": 0,
+                                 "YAxis": 0, "DimmerCurve": 1..15, "StepOffset": 1,
+                                 "Channels": [{"Channel": 1..32, "Mode": 0..3, "Value": 0..255}]}],
+                    "Sliders": [{"Slider": 1..24, "ManualOn": 0, "ManualLevel": 0..255,
+                                 "AudioBand": 0..4}]}]}],
    "Library": [{"Members": 1..16, "Program": 1..99, "Name": "Run",   (at most 24)
                 "Steps": [[levels 0..255 of members 1..Members], ... (1..99 steps)]}]}
-Fields left out keep the values of a new project. "File" must stay inside the
+Fields left out keep the values of a new project. A function listed is stored (its
+button lights as "stored"); its fields left out take the console's start values, and
+its devices the slot's Running, Smooth, Speed, ProgramNumber and BeatDivider. "File" must stay inside the
 program folder; with --program-dir the device files are read from DIR (each must
 load) and give the slots' default names. Every file is written to a temporary
 file and renamed; errors in DESC exit with status 2, failed writes with 1.
@@ -147,6 +163,99 @@ void Fog(const json& pj, ProjectRecord& p, const std::string& where) {
   }
 }
 
+// Console function memories: snapshots a user recalls with the function buttons.
+void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
+  for (const json& fj : List(pj, "Functions", where)) {
+    if (!fj.is_object()) Bad(where, "Functions must be objects");
+    const int n = static_cast<int>(Int(fj, "Function", where + " function", 1, 120, 0));
+    if (n == 0) Bad(where, "a function needs its number (Function)");
+    const std::string w = where + " function " + std::to_string(n);
+    FunctionRecord& f = p.Functions[static_cast<std::size_t>(n)];
+    if (f.Used) Bad(w, "is given twice");
+    f.Used = 1;
+    if (auto name = OptText(fj, "Name", w, 32)) f.Name.set(name->empty() ? ". . . . ." : *name);
+    f.AutoBeat = static_cast<u8>(Int(fj, "AutoBeat", w, 0, 1, 0));
+    f.DeviceBpm10 = static_cast<i32>(Int(fj, "DeviceBpm10", w, 100, 6000, 1200));
+    for (int g = 1; g <= kGroups; ++g) {
+      f.GroupProgram[g] = 1;
+      f.GroupClockMode[g] = 1;
+      f.GroupBpm10[g] = 1200;
+      f.GroupDivider[g] = 1;
+      f.GroupMaster[g] = 255;
+      f.GroupSpeedFader[g] = 50;
+      f.GroupStepUp[g] = 1;
+    }
+    for (const json& gj : List(fj, "Groups", w)) {
+      if (!gj.is_object()) Bad(w, "Groups must be objects");
+      const int g = static_cast<int>(Int(gj, "Group", w + " group", 1, kGroups, 0));
+      if (g == 0) Bad(w, "a group needs its number (Group)");
+      const std::string gw = w + " group " + std::to_string(g);
+      f.GroupOn[g] = static_cast<u8>(Int(gj, "On", gw, 0, 1, 0));
+      f.GroupProgram[g] = static_cast<u8>(Int(gj, "Program", gw, 1, kRunLightPrograms, 1));
+      f.GroupClockMode[g] = static_cast<u8>(Int(gj, "ClockMode", gw, 1, 4, 1));
+      f.GroupBpm10[g] = static_cast<i32>(Int(gj, "Bpm10", gw, 20, 6000, 1200));
+      const long long div = Int(gj, "Divider", gw, 1, 16, 1);
+      if (div != 1 && div != 2 && div != 4 && div != 8 && div != 12 && div != 16)
+        Bad(gw, "Divider must be 1, 2, 4, 8, 12 or 16");
+      f.GroupDivider[g] = static_cast<u8>(div);
+      f.GroupMaster[g] = static_cast<u8>(Int(gj, "Master", gw, 0, 255, 255));
+      f.GroupFade[g] = static_cast<u8>(Int(gj, "Fade", gw, 0, 1, 0));
+      f.GroupSpeedFader[g] = static_cast<i32>(Int(gj, "SpeedFader", gw, 50, 1500, 50));
+      f.GroupSlowMode[g] = static_cast<u8>(Int(gj, "SlowMode", gw, 0, 1, 0));
+      f.GroupStepUp[g] = static_cast<u8>(Int(gj, "StepUp", gw, 0, 1, 1));
+      f.GroupMirror[g] = static_cast<u8>(Int(gj, "Mirror", gw, 0, 1, 0));
+      f.GroupEffect[g] = static_cast<u8>(Int(gj, "Effect", gw, 0, 16, 0));
+    }
+    for (int d = 1; d <= kDeviceSlots; ++d) {
+      const DeviceSlot& s = p.DeviceSlots[static_cast<std::size_t>(d)];
+      f.Running[d] = s.Running;
+      f.Smooth[d] = s.Smooth;
+      f.Speed[d] = s.Speed > 0 ? s.Speed : 25;
+      f.CurrentProgram[d] = s.ProgramNumber > 0 ? s.ProgramNumber : 1;
+      f.BeatDivider[d] = s.BeatDivider > 0 ? s.BeatDivider : 1;
+      f.BeatMode[d] = 1;
+      f.DimmerCurve[d] = 1;
+      f.StepOffset[d] = 1;
+      f.DeviceAuxRate[d] = 1200;
+      f.DeviceAuxFlag[d] = 1;
+    }
+    for (const json& dj : List(fj, "Devices", w)) {
+      if (!dj.is_object()) Bad(w, "Devices must be objects");
+      const int d = static_cast<int>(Int(dj, "Slot", w + " device", 1, kDeviceSlots, 0));
+      if (d == 0) Bad(w, "a device needs its Slot");
+      const std::string dw = w + " slot " + std::to_string(d);
+      f.Running[d] = static_cast<u8>(Int(dj, "Running", dw, 0, 1, f.Running[d]));
+      f.CurrentProgram[d] = static_cast<i32>(Int(dj, "Program", dw, 1, kMaxPrograms - 1, f.CurrentProgram[d]));
+      f.BeatMode[d] = static_cast<i32>(Int(dj, "BeatMode", dw, 1, 3, 1));
+      f.BeatDivider[d] = static_cast<i32>(Int(dj, "BeatDivider", dw, 1, 6, f.BeatDivider[d]));
+      f.Speed[d] = static_cast<i32>(Int(dj, "Speed", dw, 1, 999999, f.Speed[d]));
+      f.Smooth[d] = static_cast<u8>(Int(dj, "Smooth", dw, 0, 1, f.Smooth[d]));
+      f.AutoTimeFlag[d] = static_cast<u8>(Int(dj, "AutoTime", dw, 0, 1, 0));
+      f.XAxisFlag[d] = static_cast<u8>(Int(dj, "XAxis", dw, 0, 1, 0));
+      f.YAxisFlag[d] = static_cast<u8>(Int(dj, "YAxis", dw, 0, 1, 0));
+      f.DimmerCurve[d] = static_cast<i32>(Int(dj, "DimmerCurve", dw, 1, 15, 1));
+      f.StepOffset[d] = static_cast<i32>(Int(dj, "StepOffset", dw, 1, kMaxSteps - 1, 1));
+      for (const json& cj : List(dj, "Channels", dw)) {
+        if (!cj.is_object()) Bad(dw, "Channels must be objects");
+        const int c = static_cast<int>(Int(cj, "Channel", dw, 1, kDeviceChannels, 0));
+        if (c == 0) Bad(dw, "a channel needs its number (Channel)");
+        const std::string cw = dw + " channel " + std::to_string(c);
+        f.ChannelMode[d][c] = static_cast<i32>(Int(cj, "Mode", cw, 0, 3, 0));
+        f.ChannelValues[d][c] = static_cast<i32>(Int(cj, "Value", cw, 0, 255, 0));
+      }
+    }
+    for (const json& sj : List(fj, "Sliders", w)) {
+      if (!sj.is_object()) Bad(w, "Sliders must be objects");
+      const int i = static_cast<int>(Int(sj, "Slider", w + " slider", 1, kSliders, 0));
+      if (i == 0) Bad(w, "a slider needs its number (Slider)");
+      const std::string sw = w + " slider " + std::to_string(i);
+      f.SliderManualOn[i] = static_cast<u8>(Int(sj, "ManualOn", sw, 0, 1, 0));
+      f.SliderManualLevel[i] = static_cast<u8>(Int(sj, "ManualLevel", sw, 0, 255, 0));
+      f.SliderAudioBand[i] = static_cast<i32>(Int(sj, "AudioBand", sw, 0, kAudioBands, 0));
+    }
+  }
+}
+
 void Library(const json& desc, GroupProgramLibrary& lib) {
   for (const json& lj : List(desc, "Library", "DESC")) {
     if (!lj.is_object()) Bad("Library", "must be objects");
@@ -205,6 +314,7 @@ int Build(const std::string& specPath, const std::string& out, const std::string
     Sliders(pj, p, where);
     Switches(pj, p, where);
     Fog(pj, p, where);
+    Functions(pj, p, where);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
     file.insert(file.end(), bytes, bytes + kProjectRecordSize);
   }
