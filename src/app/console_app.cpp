@@ -46,6 +46,7 @@ bool ConsoleApp::Start() {
   options.framePosX = files_.start.FramePosx;
   options.framePosY = files_.start.FramePosY;
   options.programDir = files_.programDir;
+  options.audio = &files_.audio;
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
 

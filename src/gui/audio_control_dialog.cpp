@@ -49,7 +49,8 @@ TAudioCltDialogfrm::TAudioCltDialogfrm(AudioAnalyser& a, QWidget* parent) : QDia
   setWindowTitle("+ + + + +");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(350, 234);
-  setStyleSheet("TAudioCltDialogfrm { background: #808080; }");
+  setObjectName("TAudioCltDialogfrm");
+  setStyleSheet("QDialog#TAudioCltDialogfrm { background: #2b2e34; } QLabel { color: #d8dbe0; }");
   VrLabel5 = new QLabel("Audio-Analyser", this);
   VrLabel5->setGeometry(10, 6, 200, 20);
   for (int k = 0; k < 3; ++k) {

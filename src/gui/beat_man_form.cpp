@@ -39,11 +39,11 @@ void PresetButton::dropEvent(QDropEvent* e) {
 TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* parent)
     : QWidget(parent), beats_(beats) {
   clock_.start();
-  setFixedSize(190, 255);
+  resize(185, 255);  // the main window docks it at its left edge
   setAutoFillBackground(true);
   VrMatrix1 = new TempoDisplay(this);
   VrMatrix1->setAlignment(Qt::AlignCenter);
-  VrMatrix1->setStyleSheet("background:black; color:#ff3030; font: bold 16pt monospace;");
+  VrMatrix1->setStyleSheet("background:black; color:#ff3030; font: bold 15pt monospace;");
   LED_F1 = new QLabel(this);
   LED_F1->setFixedSize(16, 16);
   ImgButtonAudioLive = new QPushButton("AUDIO", this);
@@ -53,6 +53,7 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   ButtonStart = new QPushButton("Start", this);
   MaskEdit = new QLineEdit(this);
   MaskEdit->setInputMask("9999");
+  MaskEdit->setMinimumWidth(40);
   XButtonLED4 = new QPushButton("Tab", this);
   XButtonLED1 = new QPushButton("Tab-Synchron", this);
   ManBeatTimer = new HighResTimer(this);

@@ -23,12 +23,17 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "gui/audio_analyser_view.h"
+#include "gui/audio_analysis_page.h"
+#include "gui/audio_control_dialog.h"
+#include "gui/beat_man_form.h"
 #include "gui/controller_form.h"
 #include "gui/fader_form.h"
 #include "gui/group_setup_form.h"
 #include "gui/konsole1_form.h"
 #include "gui/par_pictures.h"
 #include "gui/window_snap.h"
+#include "platform/sound_input.h"
 #include "storage/program_paths.h"
 
 namespace vdj {
@@ -52,6 +57,9 @@ const char* kStyle = R"(
                 padding: 3px 10px; }
   QPushButton:hover { background: #4a505b; }
   QPushButton:disabled { color: #777; }
+  QWidget#TBeatManForm { background: #2b2e34; border: 1px solid #15171a; }
+  QWidget#TBeatManForm QPushButton { padding: 2px 2px; }
+  QWidget#TBeatManForm QLineEdit { background: #1d1f23; color: #f0b400; border: 1px solid #15171a; }
   QListWidget { background: #1d1f23; color: #d8dbe0; border: 1px solid #15171a; }
   QListWidget::item:selected { background: #3d5a80; }
 )";
@@ -79,11 +87,16 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
     : QWidget(parent),
       show_(show),
       options_(options),
+      audio_(options.audio ? *options.audio : ownAudio_),
       engine_(show),
       plugins_(show.Console.StatusFlags),
       engineTimer_(new HighResTimer(this)),
       refreshTimer_(new HighResTimer(this)),
-      snapTimer_(new QTimer(this)) {
+      snapTimer_(new QTimer(this)),
+      beatOut_(show.Console),
+      stl_(&beatOut_),
+      analogTimer_(new HighResTimer(this)),
+      audioStreamTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("TVeltrano_DJ"));
   // Both timers are created disabled; the last creation step starts them.
   engineTimer_->setInterval(1);
@@ -98,11 +111,21 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
     return QMessageBox::question(this, QStringLiteral("VeltranoDJ"), QString::fromLatin1(IDS_1),
                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
   };
+  hooks_.warn = [this](const QString& text) {
+    QMessageBox::warning(this, QStringLiteral("VeltranoDJ"), text, QMessageBox::Ok);
+  };
+  analogTimer_->setInterval(2);
+  connect(analogTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::CHHighResTimer2Timer);
+  audioStreamTimer_->setInterval(30);
+  connect(audioStreamTimer_, &QTimer::timeout, this, &TVeltrano_DJ::AudioStreamTimerTimer);
 }
 
 TVeltrano_DJ::~TVeltrano_DJ() {
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
+  analogTimer_->setEnabled(false);
+  audioStreamTimer_->stop();
+  if (sound_) sound_->Wave().Stop();
 }
 
 void TVeltrano_DJ::Progress() {
@@ -138,7 +161,8 @@ void TVeltrano_DJ::FormCreate() {
   // 9. Position.
   if (options_.rememberPosition) move(options_.framePosX, options_.framePosY);
   else move(0, 0);
-  // 10. Audio settings and analyser labels come with the sound issue.
+  // 10. Audio settings into the analysis and the beat manager; labels follow when the page exists.
+  stl_.ApplySettings(audio_);
   Progress();
   // 11. Groups off, bank 1, visualiser off.
   for (int g = 1; g <= kGroups; ++g) show_.Console.GroupOn[g] = 0;
@@ -148,7 +172,14 @@ void TVeltrano_DJ::FormCreate() {
   BuildTopBar();
   BuildPanels();
   Progress();
-  // 13..16: dialogs, SAM picture, option boxes, audio preparation: later issues.
+  // 13. Dialogs (created, not shown).
+  audioDialog_ = new TAudioCltDialogfrm(stl_.Analyser(), this);
+  audioDialog_->ImageSlider->onValueChanged = [this](int v) {
+    stl_.Analyser().SetGainPosition(v);
+    audioPage_->ShowGain(stl_.Analyser().GainPosition());
+  };
+  // 15. The default input is opened, not started: the list is still empty here.
+  sound_->PrepareCapture(-1);
   Progress();
   // 17. Fader window shown, program editor hidden.
   FadeButtonClick();
@@ -156,9 +187,14 @@ void TVeltrano_DJ::FormCreate() {
   // 18. Setup pages listed on the left, first page active.
   pageList_->setCurrentRow(0);
   Progress();
-  // 20. Engine (1 ms) and output refresh (20 ms) timers on.
+  // 19. A display that is not running shows cleared.
+  if (!audioStreamTimer_->isActive()) ClearAnalyser();
+  // 20. Engine (1 ms) and output refresh (20 ms) timers on; the analogue levels run for the whole show.
   engineTimer_->setEnabled(true);
   refreshTimer_->setEnabled(true);
+  analogTimer_->setEnabled(true);
+  // 21.
+  ListAudioInputs();
   // 22. Output plug-ins.
   LoadOutputPlugins();
   Progress();
@@ -183,8 +219,7 @@ void TVeltrano_DJ::BuildTopBar() {
   button("XButtonGly4", QStringLiteral("\u21F1"), tr("window to the top left corner"), &TVeltrano_DJ::XButtonGly4Click);
   button("FadeButton", tr("Fader"), tr("fader window"), &TVeltrano_DJ::FadeButtonClick);
   button("XButtonGly2", tr("Program"), tr("program editor"), &TVeltrano_DJ::XButtonGly2Click);
-  auto* audio = button("XButtonGly3", tr("Audio"), tr("audio control"), &TVeltrano_DJ::FadeButtonClick);
-  audio->setEnabled(false);
+  button("XButtonGly3", tr("Audio"), tr("audio control"), &TVeltrano_DJ::XButtonGly3Click);
   button("SetupButton", tr("Setup"), tr("setup pages"), &TVeltrano_DJ::SetupButtonClick);
   auto* v3d = button("Magic3DButton", tr("3D"), tr("3D visualiser (not found)"), &TVeltrano_DJ::FadeButtonClick);
   v3d->setEnabled(false);
@@ -202,8 +237,10 @@ void TVeltrano_DJ::BuildPanels() {
   const int upperHeight = setupPanelTop_ - upperTop;
   const int lowerHeight = kClientHeight - setupPanelTop_ - 1;
 
-  beatManager_ = Panel(this, QStringLiteral("beatManager"), tr("Beat Manager"), tr("tempo, tap and audio beat"));
-  beatManager_->setGeometry(0, upperTop, kBeatManagerWidth, upperHeight);
+  beatMan_ = new TBeatManForm(stl_.Beats(), beatOut_, this);
+  beatMan_->setObjectName(QStringLiteral("TBeatManForm"));
+  beatMan_->setAttribute(Qt::WA_StyledBackground);
+  beatMan_->setGeometry(0, upperTop, kBeatManagerWidth, upperHeight);
   console_ = new TKonsole1Form(show_, this);
   console_->setGeometry(kBeatManagerWidth, upperTop, kWidth - kBeatManagerWidth, upperHeight);
   groupSetup_ = new TGroupSetupForm(show_, this);
@@ -237,6 +274,7 @@ void TVeltrano_DJ::BuildPanels() {
     pageList_->addItem(c);
     pages_->addWidget(Panel(pages_, QStringLiteral("page"), c, QString()));
   }
+  BuildSound();
   // The Option page lists the loaded output plug-ins; a double-click opens a plug-in's set-up.
   auto* option = pages_->widget(0);
   pluginGrid_ = new QTableWidget(0, 2, option);
@@ -334,8 +372,98 @@ void TVeltrano_DJ::XButtonGly1Click() {
 }
 
 void TVeltrano_DJ::ExitButtonClick() {
+  StoreAudioSettings();
   if (hooks_.saveSettings) hooks_.saveSettings();
   close();
+}
+
+void TVeltrano_DJ::BuildSound() {
+  // The analysis page takes the place of the second set-up page.
+  QWidget* placeholder = pages_->widget(1);
+  audioPage_ = new TAudioAnalysisPage(stl_.Analyser(), pages_);
+  pages_->insertWidget(1, audioPage_);
+  pages_->removeWidget(placeholder);
+  delete placeholder;
+
+  sound_ = std::make_unique<SoundInput>(this, stl_);
+  sound_->onStatusChanged = [this] { audioPage_->SetStatus(QString::fromStdString(sound_->StatusLabel())); };
+  beatOut_.beatTrigger = [this](int g) { console_->BeatTrigger(g); };
+  beatOut_.beatTick = [this](int bpm10) {
+    if (programEditor_) programEditor_->BeatTick(bpm10);
+  };
+  beatOut_.startAudio = [this] { StartAudio(); };
+  beatOut_.stopAudio = [this] { StopAudio(); };
+  stl_.onGainChanged = [this](int gain) {
+    audioPage_->ShowGain(gain);
+    if (audioDialog_) audioDialog_->SetSliderValue(gain);
+  };
+  connect(audioPage_, &TAudioAnalysisPage::inputChanged, this, [this](int index) { sound_->ChangeInput(index); });
+  connect(audioPage_, &TAudioAnalysisPage::audioButtonClicked, beatMan_->ImgButtonAudioLive, &QPushButton::click);
+  connect(audioPage_, &TAudioAnalysisPage::gainMoved, this, [this](int gain) {
+    if (audioDialog_) audioDialog_->SetSliderValue(gain);
+  });
+  audioPage_->ShowControls();
+}
+
+void TVeltrano_DJ::ListAudioInputs() {
+  const std::vector<std::string> items = sound_->InputListItems();
+  audioPage_->FillInputList(items, audio_.AudioSource);
+  if (!items.empty()) return;
+  show_.Console.StatusFlags[9] = 0;
+  if (hooks_.warn) hooks_.warn(QString::fromLatin1(IDS_16));
+  pageList_->item(1)->setHidden(true);
+  beatMan_->SetAudioButtonVisible(false);
+}
+
+bool TVeltrano_DJ::audioPageListed() const { return pageList_ && !pageList_->item(1)->isHidden(); }
+
+void TVeltrano_DJ::StoreAudioSettings() {
+  stl_.Analyser().StoreSettings(audio_);
+  stl_.Beats().StoreSettings(audio_);
+  if (audioPage_) audio_.AudioSource = audioPage_->SelectedInput();
+}
+
+void TVeltrano_DJ::StartAudio() {
+  sound_->StartAudio(audioPage_->SelectedInput());
+  streamTick_ = 0;
+  audioStreamTimer_->start();
+}
+
+void TVeltrano_DJ::StopAudio() {
+  sound_->StopAudio();
+  audioStreamTimer_->stop();
+}
+
+void TVeltrano_DJ::AudioStreamTimerTimer() {
+  audioPage_->PaintBoxdraw->Redraw();
+  const bool mirror = audioDialog_ && audioDialog_->isVisible();
+  if (++streamTick_ >= 3) {
+    streamTick_ = 0;
+    const std::array<QColor, 3> lamps = BeatLampColours(stl_.Analyser());
+    audioPage_->ShowLamps(lamps);
+    audioPage_->ShowLevels(show_.Console.AudioAnalogLevel.begin());
+    if (mirror) audioDialog_->Mirror(audioPage_->PaintBoxdraw->Picture(), lamps);
+  } else if (mirror) {
+    audioDialog_->PaintBoxdraw->SetPicture(audioPage_->PaintBoxdraw->Picture());
+  }
+}
+
+void TVeltrano_DJ::CHHighResTimer2Timer() {
+  analogTimer_->setInterval(AnalogLevelTick(stl_.Analyser(), show_.Console));
+}
+
+void TVeltrano_DJ::ClearAnalyser() {
+  audioPage_->PaintBoxdraw->Clear();
+  const std::array<QColor, 3> black{QColor(Qt::black), QColor(Qt::black), QColor(Qt::black)};
+  audioPage_->ShowLamps(black);
+  const std::array<std::int32_t, 4> zero{};
+  audioPage_->ShowLevels(zero.data());
+  if (audioDialog_) audioDialog_->Mirror(audioPage_->PaintBoxdraw->Picture(), black);
+}
+
+void TVeltrano_DJ::XButtonGly3Click() {
+  audioDialog_->show();
+  audioDialog_->raise();
 }
 
 void TVeltrano_DJ::EngineTimerTimer() { engine_.Tick(); }
@@ -379,6 +507,7 @@ void TVeltrano_DJ::FormClose() {
   UpdateStatus();
   // 3.
   WaitProcessing(500);
+  beatMan_->ManBeatTimer->setEnabled(false);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   WaitProcessing(250);
   // 4. The visualiser disconnects with its issue. 5.
@@ -392,6 +521,9 @@ void TVeltrano_DJ::FormClose() {
   refreshTimer_->setEnabled(false);
   console_->StopTimers();
   programEditor_->DeviceClockTimer().setEnabled(false);
+  analogTimer_->setEnabled(false);
+  audioStreamTimer_->stop();
+  sound_->Wave().Stop();
   if (hooks_.closeWelcome) hooks_.closeWelcome();
 }
 
@@ -411,7 +543,14 @@ void TVeltrano_DJ::ApplySnap() {
 }
 
 void TVeltrano_DJ::wheelEvent(QWheelEvent* e) {
-  // The tempo wheel area belongs to the beat manager; it takes the turn once it exists.
+  // Children pass the turn up; over the tempo display it steps the tempo.
+  const QPoint at = e->globalPosition().toPoint();
+  const QRect frame = frameGeometry();
+  if (beatMan_ && e->angleDelta().y() != 0 && WheelOverTempoDisplay(at.x(), at.y(), frame.left(), frame.top())) {
+    beatMan_->BeatTempoStep(e->angleDelta().y() > 0);
+    e->accept();
+    return;
+  }
   QWidget::wheelEvent(e);
 }
 

@@ -11,6 +11,9 @@
 #include "model/show.h"
 #include "output/plugin_host.h"
 #include "platform/high_res_timer.h"
+#include "sound/show_beat_outputs.h"
+#include "sound/sound_to_light.h"
+#include "storage/settings.h"
 
 class QLabel;
 class QListWidget;
@@ -22,6 +25,10 @@ class QTimer;
 
 namespace vdj {
 
+class SoundInput;
+class TAudioAnalysisPage;
+class TAudioCltDialogfrm;
+class TBeatManForm;
 class TControllerForm;
 class TFaderForm;
 class TGroupSetupForm;
@@ -44,6 +51,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     std::function<void()> saveProject;         // close: project record and library
     std::function<void(int)> advanceProgress;  // welcome window progress during creation
     std::function<void()> closeWelcome;        // ends the program
+    std::function<void(const QString&)> warn;  // default: a warning box with an OK button
   };
 
   struct Options {
@@ -51,6 +59,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     bool rememberPosition = false;       // "window position notice"
     int framePosX = 10, framePosY = 10;  // "FramePosx", "FramePosY"
     std::string programDir;              // plug-ins come from its Plugin/; empty: none
+    AudioSettings* audio = nullptr;      // section "AudioSetup"; the exit button writes it back; null: defaults
   };
 
   TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);
@@ -69,6 +78,17 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TKonsole1Form* console() const { return console_; }
   TFaderForm* faderWindow() const { return faderWindow_; }
   TControllerForm* programEditor() const { return programEditor_; }
+  TBeatManForm* beatManager() const { return beatMan_; }
+  TAudioAnalysisPage* audioPage() const { return audioPage_; }
+  TAudioCltDialogfrm* audioDialog() const { return audioDialog_; }
+  SoundToLight& soundToLight() { return stl_; }
+  SoundInput& soundInput() { return *sound_; }
+  HighResTimer& analogLevelTimer() { return *analogTimer_; }
+  QTimer& audioStreamTimer() { return *audioStreamTimer_; }
+  // Whether the "Audio Analysis" page is offered in the page list.
+  bool audioPageListed() const;
+  // Controls of the audio page, beat manager presets and the chosen input into the audio settings.
+  void StoreAudioSettings();
 
   // The three views of the lower panel.
   bool faderWindowVisible() const;
@@ -81,6 +101,8 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void ExitButtonClick();
   void XButtonGly4Click();
   void XButtonGly1Click();
+  void XButtonGly3Click();
+  void ClearAnalyser();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -100,6 +122,12 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void UpdateStatus();
   void LoadOutputPlugins();
   void FillPluginGrid();
+  void BuildSound();
+  void ListAudioInputs();
+  void AudioStreamTimerTimer();
+  void CHHighResTimer2Timer();
+  void StartAudio();
+  void StopAudio();
 
   // RefreshView: later issues route these to the program editor and fader window.
   bool ControllerVisible() const override { return programEditorVisible(); }
@@ -111,6 +139,8 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   Show& show_;
   Options options_;
   Hooks hooks_;
+  AudioSettings ownAudio_;
+  AudioSettings& audio_;
   Engine engine_;
   PluginHost plugins_;
   HighResTimer* engineTimer_;
@@ -125,7 +155,6 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QLabel* infoLabel_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QFrame* topBar_ = nullptr;
-  QFrame* beatManager_ = nullptr;
   TKonsole1Form* console_ = nullptr;
   TFaderForm* faderWindow_ = nullptr;
   TControllerForm* programEditor_ = nullptr;
@@ -135,6 +164,16 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QStackedWidget* pages_ = nullptr;
   QLabel* pageCaption_ = nullptr;
   QTableWidget* pluginGrid_ = nullptr;
+
+  ShowBeatOutputs beatOut_;
+  SoundToLight stl_;
+  std::unique_ptr<SoundInput> sound_;
+  TBeatManForm* beatMan_ = nullptr;
+  TAudioAnalysisPage* audioPage_ = nullptr;
+  TAudioCltDialogfrm* audioDialog_ = nullptr;
+  HighResTimer* analogTimer_;
+  QTimer* audioStreamTimer_;
+  int streamTick_ = 0;
 };
 
 }  // namespace vdj
