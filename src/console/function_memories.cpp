@@ -422,8 +422,11 @@ void FunctionMemories::RecallFunctionNumber(int f) {
 }
 
 void FunctionMemories::RecallMappedFunction(int n) {
-  if (!MidiControlOn || !hooks.mappedFunction) return;
-  RecallFunctionNumber(hooks.mappedFunction(n));
+  if (hooks.mappedFunction) RecallMappedFunction(n, hooks.mappedFunction(n));
+}
+
+void FunctionMemories::RecallMappedFunction(int, int function) {
+  if (MidiControlOn) RecallFunctionNumber(function);
 }
 
 std::string DividerText(int divider) {

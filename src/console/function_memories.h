@@ -105,8 +105,10 @@ class FunctionMemories {
   void ToggleMidiControl();
   // 1 back one, 2 forward one, 3 back 8, 4 forward 8, 5 recall the cursor's function.
   void MoveMidiCursor(int op);
-  // Recall the function number stored in MIDI mapping entry n.
+  // Recall the function number stored in MIDI mapping entry n (read through hooks.mappedFunction).
   void RecallMappedFunction(int n);
+  // The same when the MIDI side has read the entry already: `function` 1..120, others do nothing.
+  void RecallMappedFunction(int n, int function);
   // Bank switch (when needed) and recall of function number f, 1..120.
   void RecallFunctionNumber(int f);
 

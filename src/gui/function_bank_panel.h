@@ -68,6 +68,7 @@ class FunctionBankPanel : public QWidget {
   void SelectBank(int bank);
   void MoveMidiCursor(int op);
   void RecallMappedFunction(int n);
+  void RecallMappedFunction(int n, int function) { core_.RecallMappedFunction(n, function); }
   void SetLanguage(Language lang) { core_.language = lang; }
 
   // Where a recall reaches the other windows.

@@ -477,6 +477,13 @@ TEST_F(FunctionMemoriesTest, MappedFunctionsSwitchBankAndRecall) {
   EXPECT_EQ(mem->CurrentBank, 4);
   EXPECT_EQ(Con().GroupMaster[3], 77);
   EXPECT_EQ(mem->ActiveFunction, 78);
+  // The entry already read by the MIDI side.
+  mem->SelectBank(2);
+  mem->RecallMappedFunction(7, 78);
+  EXPECT_EQ(mem->CurrentBank, 4);
+  mem->SelectBank(2);
+  mem->RecallMappedFunction(7, 0);
+  EXPECT_EQ(mem->CurrentBank, 2);
 }
 
 TEST_F(FunctionMemoriesTest, MidiControlOnMovesTheCursorToTheActiveFunction) {
