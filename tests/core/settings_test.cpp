@@ -259,3 +259,10 @@ TEST_F(SettingsTest, ProgramDirIsTheExecutablesFolderWhenItHoldsBin) {
 }
 
 }  // namespace
+
+TEST(DesktopIntegration, InstalledDeviceTypeMatchesTheOneWrittenAtStart) {
+  std::ifstream in(std::string(VDJ_SOURCE_DIR) + "/data/desktop/veltranodj-device.xml");
+  ASSERT_TRUE(in);
+  const std::string installed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(installed, DeviceMimePackageXml());
+}

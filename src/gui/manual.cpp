@@ -1,0 +1,30 @@
+// The manual is a PDF beside the program; the desktop decides which viewer shows it.
+#include "gui/manual.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace vdj {
+
+bool OpenManual(QWidget* parent, const QString& programDir,
+                const std::function<void(const QString& title, const QString& text)>& tell) {
+  const QString manual = QDir(programDir).filePath(QString::fromLatin1(kManualFileName));
+  QString error;
+  if (!QFileInfo(manual).isFile())
+    error = QCoreApplication::translate("Manual", "The manual %1 was not found.").arg(manual);
+  else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    error = QCoreApplication::translate("Manual", "No program is set up to show %1.").arg(manual);
+  if (error.isEmpty()) return true;
+  const QString title = QStringLiteral("ERROR");
+  if (tell)
+    tell(title, error);
+  else
+    QMessageBox::critical(parent, title, error);
+  return false;
+}
+
+}  // namespace vdj
