@@ -285,6 +285,8 @@ class SetupFormsTest : public QObject {
     QWidget main;
     main.resize(1100, 600);
     TKonsole1Form console(*show, &main);
+    main.move(100, 80);
+    main.show();
     TSwitchSetupForm form(*show, &main);
     form.AttachToConsole(console);
     QSignalSpy overview(&form, &TSwitchSetupForm::channelOverviewChanged);
@@ -293,6 +295,7 @@ class SetupFormsTest : public QObject {
     QTRY_VERIFY(form.isVisible());
     QCOMPARE(show->Console.SwitchState[2], 0);
     QCOMPARE(Child<QLineEdit>(form, QStringLiteral("Edit1"))->text(), QStringLiteral("Switch Channel 2"));
+    QVERIFY((form.geometry().center() - main.geometry().center()).manhattanLength() <= 4);
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));
