@@ -163,12 +163,18 @@ void Fog(const json& pj, ProjectRecord& p, const std::string& where) {
   }
 }
 
+// The 1-based number `key` of an entry in list `list`, which must be an object.
+int EntryNumber(const json& j, const char* list, const char* key, int hi, const std::string& where) {
+  if (!j.is_object()) Bad(where, std::string(list) + " must be objects");
+  const int n = static_cast<int>(Int(j, key, where, 1, hi, 0));
+  if (n == 0) Bad(where, std::string(list) + " entries need their " + key);
+  return n;
+}
+
 // Console function memories: snapshots a user recalls with the function buttons.
 void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
   for (const json& fj : List(pj, "Functions", where)) {
-    if (!fj.is_object()) Bad(where, "Functions must be objects");
-    const int n = static_cast<int>(Int(fj, "Function", where + " function", 1, 120, 0));
-    if (n == 0) Bad(where, "a function needs its number (Function)");
+    const int n = EntryNumber(fj, "Functions", "Function", 120, where);
     const std::string w = where + " function " + std::to_string(n);
     FunctionRecord& f = p.Functions[static_cast<std::size_t>(n)];
     if (f.Used) Bad(w, "is given twice");
@@ -186,9 +192,7 @@ void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
       f.GroupStepUp[g] = 1;
     }
     for (const json& gj : List(fj, "Groups", w)) {
-      if (!gj.is_object()) Bad(w, "Groups must be objects");
-      const int g = static_cast<int>(Int(gj, "Group", w + " group", 1, kGroups, 0));
-      if (g == 0) Bad(w, "a group needs its number (Group)");
+      const int g = EntryNumber(gj, "Groups", "Group", kGroups, w);
       const std::string gw = w + " group " + std::to_string(g);
       f.GroupOn[g] = static_cast<u8>(Int(gj, "On", gw, 0, 1, 0));
       f.GroupProgram[g] = static_cast<u8>(Int(gj, "Program", gw, 1, kRunLightPrograms, 1));
@@ -220,9 +224,7 @@ void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
       f.DeviceAuxFlag[d] = 1;
     }
     for (const json& dj : List(fj, "Devices", w)) {
-      if (!dj.is_object()) Bad(w, "Devices must be objects");
-      const int d = static_cast<int>(Int(dj, "Slot", w + " device", 1, kDeviceSlots, 0));
-      if (d == 0) Bad(w, "a device needs its Slot");
+      const int d = EntryNumber(dj, "Devices", "Slot", kDeviceSlots, w);
       const std::string dw = w + " slot " + std::to_string(d);
       f.Running[d] = static_cast<u8>(Int(dj, "Running", dw, 0, 1, f.Running[d]));
       f.CurrentProgram[d] = static_cast<i32>(Int(dj, "Program", dw, 1, kMaxPrograms - 1, f.CurrentProgram[d]));
@@ -236,18 +238,14 @@ void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
       f.DimmerCurve[d] = static_cast<i32>(Int(dj, "DimmerCurve", dw, 1, 15, 1));
       f.StepOffset[d] = static_cast<i32>(Int(dj, "StepOffset", dw, 1, kMaxSteps - 1, 1));
       for (const json& cj : List(dj, "Channels", dw)) {
-        if (!cj.is_object()) Bad(dw, "Channels must be objects");
-        const int c = static_cast<int>(Int(cj, "Channel", dw, 1, kDeviceChannels, 0));
-        if (c == 0) Bad(dw, "a channel needs its number (Channel)");
+        const int c = EntryNumber(cj, "Channels", "Channel", kDeviceChannels, dw);
         const std::string cw = dw + " channel " + std::to_string(c);
         f.ChannelMode[d][c] = static_cast<i32>(Int(cj, "Mode", cw, 0, 3, 0));
         f.ChannelValues[d][c] = static_cast<i32>(Int(cj, "Value", cw, 0, 255, 0));
       }
     }
     for (const json& sj : List(fj, "Sliders", w)) {
-      if (!sj.is_object()) Bad(w, "Sliders must be objects");
-      const int i = static_cast<int>(Int(sj, "Slider", w + " slider", 1, kSliders, 0));
-      if (i == 0) Bad(w, "a slider needs its number (Slider)");
+      const int i = EntryNumber(sj, "Sliders", "Slider", kSliders, w);
       const std::string sw = w + " slider " + std::to_string(i);
       f.SliderManualOn[i] = static_cast<u8>(Int(sj, "ManualOn", sw, 0, 1, 0));
       f.SliderManualLevel[i] = static_cast<u8>(Int(sj, "ManualLevel", sw, 0, 255, 0));
