@@ -47,6 +47,8 @@ bool ConsoleApp::Start() {
   options.framePosY = files_.start.FramePosY;
   options.programDir = files_.programDir;
   options.audio = &files_.audio;
+  options.setup = &files_.setup;
+  options.start = &files_.start;
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
 

@@ -30,7 +30,11 @@
 #include "gui/controller_form.h"
 #include "gui/fader_form.h"
 #include "gui/group_setup_form.h"
+#include "gui/colour_schemes.h"
 #include "gui/konsole1_form.h"
+#include "gui/option_page.h"
+#include "gui/setup_dialog.h"
+#include "gui/widgets/led_button.h"
 #include "gui/par_pictures.h"
 #include "gui/window_snap.h"
 #include "platform/sound_input.h"
@@ -44,25 +48,6 @@ constexpr int kClientHeight = 600;
 constexpr int kTopBarHeight = 34;
 constexpr int kBeatManagerWidth = 185;
 
-const char* kStyle = R"(
-  QWidget#TVeltrano_DJ { background: #202226; }
-  QFrame#topBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #3a3d44, stop:1 #25272c);
-                  border-bottom: 1px solid #111; }
-  QFrame.panel { background: #2b2e34; border: 1px solid #15171a; }
-  QLabel { color: #d8dbe0; }
-  QLabel.panelTitle { color: #8fa3bf; font-weight: bold; }
-  QLabel#infoLabel { color: #c9d3e0; }
-  QLabel#statusLabel { color: #f0b400; font-family: monospace; }
-  QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #15171a; border-radius: 3px;
-                padding: 3px 10px; }
-  QPushButton:hover { background: #4a505b; }
-  QPushButton:disabled { color: #777; }
-  QWidget#TBeatManForm { background: #2b2e34; border: 1px solid #15171a; }
-  QWidget#TBeatManForm QPushButton { padding: 2px 2px; }
-  QWidget#TBeatManForm QLineEdit { background: #1d1f23; color: #f0b400; border: 1px solid #15171a; }
-  QListWidget { background: #1d1f23; color: #d8dbe0; border: 1px solid #15171a; }
-  QListWidget::item:selected { background: #3d5a80; }
-)";
 
 QFrame* Panel(QWidget* parent, const QString& name, const QString& title, const QString& note) {
   auto* f = new QFrame(parent);
@@ -88,6 +73,8 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
       show_(show),
       options_(options),
       audio_(options.audio ? *options.audio : ownAudio_),
+      setup_(options.setup ? *options.setup : ownSetup_),
+      start_(options.start ? *options.start : ownStart_),
       engine_(show),
       plugins_(show.Console.StatusFlags),
       engineTimer_(new HighResTimer(this)),
@@ -140,7 +127,6 @@ void TVeltrano_DJ::FormCreate() {
   Progress();
   // 6. Caption.
   setWindowTitle(WindowCaption());
-  setStyleSheet(QString::fromLatin1(kStyle));
   // 7. The show always starts in standby.
   show_.Console.StandbyOn = 1;
   // 8. Geometry: the frameless window keeps the caption's height for the information label.
@@ -178,11 +164,13 @@ void TVeltrano_DJ::FormCreate() {
     stl_.Analyser().SetGainPosition(v);
     audioPage_->ShowGain(stl_.Analyser().GainPosition());
   };
-  // 15. The default input is opened, not started: the list is still empty here.
+  // 15. Tool tips as saved; then the default input is opened, not started: the list is still empty here.
+  ToolTipTiming::Instance().Apply(setup_.ShowHint, setup_.ShowHintDelay, setup_.ShowHintHold);
   sound_->PrepareCapture(-1);
   Progress();
-  // 17. Fader window shown, program editor hidden.
+  // 17. Fader window shown, program editor hidden, the colour scheme applied.
   FadeButtonClick();
+  ApplyColourScheme(setup_.ColorButton);
   Progress();
   // 18. Setup pages listed on the left, first page active.
   pageList_->setCurrentRow(0);
@@ -275,20 +263,28 @@ void TVeltrano_DJ::BuildPanels() {
     pages_->addWidget(Panel(pages_, QStringLiteral("page"), c, QString()));
   }
   BuildSound();
-  // The Option page lists the loaded output plug-ins; a double-click opens a plug-in's set-up.
-  auto* option = pages_->widget(0);
-  pluginGrid_ = new QTableWidget(0, 2, option);
+  // The Option page; it lists the loaded output plug-ins, a double-click opens a plug-in's set-up.
+  QWidget* optionPlaceholder = pages_->widget(0);
+  optionPage_ = new TOptionPage(setup_, start_, show_.Options, pages_);
+  optionPage_->programDir = QString::fromStdString(options_.programDir);
+  pages_->insertWidget(0, optionPage_);
+  pages_->removeWidget(optionPlaceholder);
+  delete optionPlaceholder;
+  connect(optionPage_, &TOptionPage::schemeChanged, this, &TVeltrano_DJ::ApplyColourScheme);
+  connect(optionPage_, &TOptionPage::knobStyleChanged, this, [](int style) { Fader::SetKnobStyle(style); });
+  connect(optionPage_, &TOptionPage::displayColourChanged, this, &TVeltrano_DJ::ApplyDisplayColour);
+  connect(optionPage_, &TOptionPage::backgroundChanged, this, [this] { ApplyColourScheme(setup_.ColorButton); });
+  pluginGrid_ = new QTableWidget(0, 2, optionPage_);
   pluginGrid_->setObjectName(QStringLiteral("PluginGrid"));
   pluginGrid_->setHorizontalHeaderLabels({tr("Output plug-in"), tr("Version")});
   pluginGrid_->verticalHeader()->hide();
   pluginGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   pluginGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  pluginGrid_->setFixedSize(480, 160);
+  pluginGrid_->setFixedSize(420, 150);
   pluginGrid_->setColumnWidth(0, kPluginGridColumn0Width);
   pluginGrid_->setColumnWidth(1, pluginGrid_->width() - kPluginGridColumn0Width - 8);
-  pluginGrid_->setStyleSheet(QStringLiteral("QTableWidget { background: #1d1f23; color: #d8dbe0; gridline-color: #333; }"
-                                            "QHeaderView::section { background: #2b2e34; color: #8fa3bf; border: 0; }"));
-  static_cast<QVBoxLayout*>(option->layout())->insertWidget(2, pluginGrid_);
+  optionPage_->pluginArea()->addWidget(pluginGrid_);
+  optionPage_->pluginArea()->addStretch();
   connect(pluginGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
     plugins_.ConfigurePlugin(row, column);
   });
@@ -459,6 +455,25 @@ void TVeltrano_DJ::ClearAnalyser() {
   const std::array<std::int32_t, 4> zero{};
   audioPage_->ShowLevels(zero.data());
   if (audioDialog_) audioDialog_->Mirror(audioPage_->PaintBoxdraw->Picture(), black);
+}
+
+void TVeltrano_DJ::ApplyColourScheme(int scheme) {
+  setStyleSheet(MainWindowStyle(scheme));
+  const std::size_t k = static_cast<std::size_t>(std::clamp(scheme, 0, kColourSchemes - 1) + 1);
+  Fader::SetKnobStyle(setup_.FaderButton[k]);
+  ApplyDisplayColour(setup_.DigiColor);
+  if (!options_.programDir.empty()) {
+    const QPixmap picture = SetupDialog::LoadBackgroundPicture(QString::fromStdString(options_.programDir),
+                                                                QString::fromStdString(setup_.BackgroundImage[k]));
+    if (!picture.isNull()) SetupDialog::SetBackgroundPicture(picture);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+}
+
+void TVeltrano_DJ::ApplyDisplayColour(int colour) {
+  if (!beatMan_) return;
+  beatMan_->VrMatrix1->setStyleSheet(QStringLiteral("background:black; color:%1; font: bold 15pt monospace;")
+                                         .arg(DisplayColour(colour).name()));
 }
 
 void TVeltrano_DJ::XButtonGly3Click() {

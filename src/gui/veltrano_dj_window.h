@@ -33,6 +33,7 @@ class TControllerForm;
 class TFaderForm;
 class TGroupSetupForm;
 class TKonsole1Form;
+class TOptionPage;
 
 // Texts of the main window (English; the language issue adds German).
 inline constexpr const char* IDS_1 = "save and exit project?";
@@ -60,6 +61,8 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     int framePosX = 10, framePosY = 10;  // "FramePosx", "FramePosY"
     std::string programDir;              // plug-ins come from its Plugin/; empty: none
     AudioSettings* audio = nullptr;      // section "AudioSetup"; the exit button writes it back; null: defaults
+    SetupSettings* setup = nullptr;      // section "SetupSection"; the Option page changes it; null: defaults
+    StartSettings* start = nullptr;      // the language lives here; null: defaults
   };
 
   TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);
@@ -80,6 +83,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TControllerForm* programEditor() const { return programEditor_; }
   TBeatManForm* beatManager() const { return beatMan_; }
   TAudioAnalysisPage* audioPage() const { return audioPage_; }
+  TOptionPage* optionPage() const { return optionPage_; }
+  // Colours, knob style, display colour and background picture of a colour scheme, in all windows.
+  void ApplyColourScheme(int scheme);
+  void ApplyDisplayColour(int colour);
   TAudioCltDialogfrm* audioDialog() const { return audioDialog_; }
   SoundToLight& soundToLight() { return stl_; }
   SoundInput& soundInput() { return *sound_; }
@@ -141,6 +148,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   Hooks hooks_;
   AudioSettings ownAudio_;
   AudioSettings& audio_;
+  SetupSettings ownSetup_;
+  SetupSettings& setup_;
+  StartSettings ownStart_;
+  StartSettings& start_;
   Engine engine_;
   PluginHost plugins_;
   HighResTimer* engineTimer_;
@@ -170,6 +181,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   std::unique_ptr<SoundInput> sound_;
   TBeatManForm* beatMan_ = nullptr;
   TAudioAnalysisPage* audioPage_ = nullptr;
+  TOptionPage* optionPage_ = nullptr;
   TAudioCltDialogfrm* audioDialog_ = nullptr;
   HighResTimer* analogTimer_;
   QTimer* audioStreamTimer_;

@@ -1,6 +1,9 @@
 // Painting and input of the console controls.
 #include "gui/widgets/led_button.h"
 
+#include <QApplication>
+#include <array>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -149,6 +152,29 @@ void Fader::wheelEvent(QWheelEvent* e) {
   emit valueChanged(value_);
 }
 
+namespace {
+int knobStyle = 0;
+// Light, middle and dark shade of each knob style.
+const std::array<std::array<unsigned, 3>, 10> kKnobShades{{{0xd8dbe0, 0x9a9fa8, 0x5a5f68},
+                                                          {0x5a5d62, 0x2e3034, 0x101113},
+                                                          {0xffffff, 0xe4e6e9, 0xb0b4ba},
+                                                          {0xff8a80, 0xd03030, 0x701010},
+                                                          {0x9af0a0, 0x30a040, 0x105018},
+                                                          {0x9ac0ff, 0x3a6fd0, 0x163266},
+                                                          {0xb8c4d0, 0x7a8898, 0x3e4854},
+                                                          {0xfff0a0, 0xd8a830, 0x7a5810},
+                                                          {0xffc080, 0xf08020, 0x803808},
+                                                          {0xd8a0ff, 0x8040c0, 0x401860}}};
+}  // namespace
+
+void Fader::SetKnobStyle(int style) {
+  knobStyle = std::clamp(style, 0, static_cast<int>(kKnobShades.size()) - 1);
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = qobject_cast<Fader*>(w)) f->update();
+}
+
+int Fader::KnobStyle() { return knobStyle; }
+
 void Fader::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -172,9 +198,10 @@ void Fader::paintEvent(QPaintEvent*) {
   const double y = t.bottom() - f * t.height();
   const QRectF knob(cx - 11, y - 7, 22, 14);
   QLinearGradient g(knob.topLeft(), knob.bottomLeft());
-  g.setColorAt(0, QColor(0xd8, 0xdb, 0xe0));
-  g.setColorAt(0.5, QColor(0x9a, 0x9f, 0xa8));
-  g.setColorAt(1, QColor(0x5a, 0x5f, 0x68));
+  const auto& shade = kKnobShades[static_cast<std::size_t>(knobStyle)];
+  g.setColorAt(0, QColor::fromRgb(shade[0]));
+  g.setColorAt(0.5, QColor::fromRgb(shade[1]));
+  g.setColorAt(1, QColor::fromRgb(shade[2]));
   p.setPen(QColor(0x10, 0x10, 0x10));
   p.setBrush(g);
   p.drawRoundedRect(knob, 2, 2);

@@ -64,6 +64,9 @@ class Fader : public QWidget {
 
  public:
   explicit Fader(QWidget* parent = nullptr);
+  // The knob look of every slider ("slide control button"), a look shared by all windows.
+  static void SetKnobStyle(int style);
+  static int KnobStyle();
 
   int value() const { return value_; }
   void setValue(int v);          // moves the knob without emitting
