@@ -34,6 +34,9 @@ WinColour Shade(double r, double g, double b, double f) {
   return Mix(r * k, g * k, b * k);
 }
 
+// 0..255 onto 0..1 with 128 exactly in the middle, so the full colours appear in the picture.
+double Ramp(int v) { return v <= 128 ? v / 256.0 : 0.5 + (v - 128) / 254.0; }
+
 WinColour Ring(int x, int y, bool pastel) {
   const double dx = x - 127.5, dy = 127.5 - y, dist = std::hypot(dx, dy);
   const double hue = std::atan2(dy, dx) * 180 / std::numbers::pi;
@@ -60,11 +63,11 @@ std::vector<WinColour> ColourPalette(int n) {
       switch (n) {
         case 1:  // hue from magenta around to magenta, white at the top, black at the bottom
           HueRgb(300 + 360.0 * x / 255, r, g, b);
-          c = Shade(r, g, b, y / 255.0);
+          c = Shade(r, g, b, Ramp(y));
           break;
         case 2: {  // eight bands, each from black through its colour to white
           const int* k = kBands[y / 32];
-          c = Shade(k[0], k[1], k[2], 1 - x / 255.0);
+          c = Shade(k[0], k[1], k[2], 1 - Ramp(x));
           break;
         }
         case 3:  // 16 x 16 small fields: hue by column, lightness by row
