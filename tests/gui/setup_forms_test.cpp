@@ -300,6 +300,7 @@ class SetupFormsTest : public QObject {
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));
     MouseOn(Child<QWidget>(form, QStringLiteral("ButtonUp1")));  // 400, the address of channel 1
+    MouseOn(Child<QWidget>(form, QStringLiteral("DIP1")), Qt::RightButton);  // switches take the left button only
     Child<QScrollBar>(form, QStringLiteral("ScrollBar1"))->setValue(255);
     QCOMPARE(Child<QLabel>(form, QStringLiteral("ValueLabel1"))->text(), QStringLiteral("255"));
     auto* edit = Child<QLineEdit>(form, QStringLiteral("Edit1"));

@@ -44,7 +44,7 @@ void DipSwitch::paintEvent(QPaintEvent*) {
 }
 
 void DipSwitch::mouseReleaseEvent(QMouseEvent* e) {
-  if (rect().contains(e->position().toPoint())) emit toggledByUser(number_);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit toggledByUser(number_);
 }
 
 DipAddress::DipAddress(QWidget* parent) : QWidget(parent) {
