@@ -71,6 +71,7 @@ TKonsole1Form::TKonsole1Form(Show& show, QWidget* parent)
   }
   clocks_.driver = this;
   clocks_.stepped = [this](int g) { emit groupStepped(g); };
+  clocks_.markRunLightStep = [this](int g) { emit runLightStepMarked(g); };
   clocks_.Create();
 
   auto* top = new QHBoxLayout(this);
@@ -275,7 +276,10 @@ void TKonsole1Form::BuildMainControl(QWidget* box) {
     QPushButton* b = MakeButton(box, p.name, QString::fromLatin1(p.text));
     r->addWidget(b);
     const int tag = p.tag;
-    connect(b, &QPushButton::pressed, this, [this, tag] { controls_.ProgUpDown(tag); });
+    connect(b, &QPushButton::pressed, this, [this, tag] {
+      controls_.ProgUpDown(tag);
+      emit runLightProgramChanged();
+    });
   }
 
   r = Row(v);

@@ -65,6 +65,10 @@ class TKonsole1Form : public QWidget, private GroupClockDriver {
  signals:
   void groupStepped(int g);
   void groupSelected(int g);
+  // The selected group plays another run-light program: the run light editor reloads it.
+  void runLightProgramChanged();
+  // Group g stepped where the run light editor's marker follows (its MarkRunLightStep).
+  void runLightStepMarked(int g);
 
  private:
   void SetClockInterval(int g, int ms) override;

@@ -105,6 +105,18 @@ class Konsole1FormTest : public QObject {
     setup->close();
   }
 
+  void runLightEditorHearsOfProgramsAndSteps() {
+    auto show = DemoShow();
+    TKonsole1Form console(*show);
+    QSignalSpy program(&console, &TKonsole1Form::runLightProgramChanged);
+    QSignalSpy marked(&console, &TKonsole1Form::runLightStepMarked);
+    Click(console.findChild<QPushButton*>(QStringLiteral("XButtonLED2")));
+    QCOMPARE(program.count(), 1);
+    console.clocks().ManualStep(2, true, false);  // fader window hidden
+    QCOMPARE(marked.count(), 1);
+    QCOMPARE(marked.first().at(0).toInt(), 2);
+  }
+
   void clockButtonCyclesModesAndRunsTheTimer() {
     auto show = DemoShow();
     TKonsole1Form console(*show);
