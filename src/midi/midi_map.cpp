@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "storage/data_file.h"
 #include "storage/safe_file.h"
 
 namespace vdj {
@@ -192,6 +193,18 @@ bool SaveMidiMap(const std::string& programDir, const std::string& deviceName, c
   const std::string text = MidiMapText(deviceName, map);
   return WriteFileSafely(MidiMapFilePath(programDir, deviceName),
                          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+bool StoreMidiActive(const std::string& settingsFile, bool midiActive, std::string* error) {
+  try {
+    TDataFile data(settingsFile);
+    data.WriteBool("StartSection", "MidiActive", midiActive);
+    data.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
 }
 
 }  // namespace vdj

@@ -58,6 +58,9 @@ bool LoadMidiMap(const std::string& programDir, std::string& deviceName, MidiMap
 bool SaveMidiMap(const std::string& programDir, const std::string& deviceName, const MidiMap& map,
                  std::string* error = nullptr);
 
+// "save" also keeps the option "MIDI - Control" in the settings file ("StartSection" / "MidiActive").
+bool StoreMidiActive(const std::string& settingsFile, bool midiActive, std::string* error = nullptr);
+
 // The file's text and its reader, apart from the file system.
 std::string MidiMapText(const std::string& deviceName, const MidiMap& map);
 void ParseMidiMapText(const std::string& text, std::string& deviceName, MidiMap& map);

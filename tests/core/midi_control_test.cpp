@@ -15,6 +15,7 @@
 #include "midi/midi_control.h"
 #include "midi/midi_map.h"
 #include "sound/beat_manager.h"
+#include "storage/settings.h"
 
 using namespace vdj;
 
@@ -379,4 +380,23 @@ TEST_F(ConsoleMidiActionsTest, TabFollowsAudioAndBoundHooksReceiveTheRest) {
   Press(5);
   Press(33);
   EXPECT_EQ(hooks, (std::vector<std::string>{"cursor 4", "recall 6 1", "fade"}));
+}
+
+TEST(MidiMapFile, SaveKeepsMidiActiveAndTheOtherSettings) {
+  const std::string dir = TempDir("settings");
+  const std::string file = SettingsFilePath(dir);
+  StartSettings s;
+  s.MidiDev = "Pad 9";
+  s.Language = 2;
+  ASSERT_TRUE(WriteStartSettings(file, s));
+  std::string err;
+  ASSERT_TRUE(StoreMidiActive(file, true, &err)) << err;
+  StartSettings back;
+  ASSERT_TRUE(ReadStartSettings(file, back));
+  EXPECT_TRUE(back.MidiActive);
+  EXPECT_EQ(back.MidiDev, "Pad 9");
+  EXPECT_EQ(back.Language, 2);
+  EXPECT_FALSE(StoreMidiActive(dir + "missing/x.dat", true, &err));
+  EXPECT_FALSE(err.empty());
+  std::filesystem::remove_all(dir);
 }

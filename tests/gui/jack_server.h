@@ -52,6 +52,20 @@ class JackServer {
 
   const QString& why() const { return why_; }
 
+  // Whether JACK lists a connection from port `from` to port `to` ("client:port").
+  static bool Connected(const QString& from, const QString& to) {
+    QProcess lsp;
+    lsp.start(QStringLiteral("jack_lsp"), {QStringLiteral("-c")});
+    if (!lsp.waitForFinished(3000)) return false;
+    const QStringList lines = QString::fromLocal8Bit(lsp.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i] != from) continue;
+      for (int j = i + 1; j < lines.size() && lines[j].startsWith(QLatin1Char(' ')); ++j)
+        if (lines[j].trimmed() == to) return true;
+    }
+    return false;
+  }
+
  private:
   bool Fail(const QString& why) {
     why_ = why;

@@ -37,14 +37,23 @@ class MidiInputTest : public QObject {
 
     MidiInput in;
     std::vector<MidiEvent> got;
+    int probes = 0;
     bool onUiThread = true;
     in.onMessage = [&](const MidiEvent& e) {
       onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
-      got.push_back(e);
+      if (e.status == 0x90 && e.data1 == 0x01) ++probes;
+      else got.push_back(e);
     };
     QVERIFY2(in.Open(device), in.LastError.c_str());
     QCOMPARE(in.DeviceName(), device);
-    QTRY_VERIFY(Connected(*out));
+    QTRY_VERIFY(JackServer::Connected(QStringLiteral("vdjsender:out"), QStringLiteral("VeltranoDJ:MIDI in")));
+    // Until the server has switched its graph a message can miss the input: probe until one lands.
+    const std::vector<unsigned char> probe{0x90, 0x01, 0x01};
+    for (int i = 0; i < 100 && probes == 0; ++i) {
+      out->sendMessage(&probe);
+      QTest::qWait(50);
+    }
+    QVERIFY(probes > 0);
 
     const std::vector<std::vector<unsigned char>> sent = {
         {0x90, 0x24, 0x7F}, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {0xF8}, {0xB3, 0x07, 0x40},
@@ -86,15 +95,6 @@ class MidiInputTest : public QObject {
   }
 
  private:
-  // The sender's port is connected to ours once JACK lists a connection for it.
-  static bool Connected(RtMidiOut&) {
-    QProcess lsp;
-    lsp.start(QStringLiteral("jack_lsp"), {QStringLiteral("-c")});
-    lsp.waitForFinished(3000);
-    const QString text = QString::fromLocal8Bit(lsp.readAll());
-    return text.contains(QStringLiteral("VeltranoDJ:MIDI in"));
-  }
-
   JackServer jack_;
 };
 
