@@ -8,6 +8,7 @@
 
 #include "console/startup.h"
 #include "gui/fader_form.h"
+#include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
 #include "storage/program_paths.h"
 
@@ -49,6 +50,7 @@ bool ConsoleApp::Start() {
   options.audio = &files_.audio;
   options.setup = &files_.setup;
   options.start = &files_.start;
+  UiLanguage::Instance().Set(files_.start.Language);
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
 

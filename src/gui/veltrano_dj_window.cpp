@@ -32,6 +32,7 @@
 #include "gui/group_setup_form.h"
 #include "gui/colour_schemes.h"
 #include "gui/konsole1_form.h"
+#include "gui/language.h"
 #include "gui/option_page.h"
 #include "gui/setup_dialog.h"
 #include "gui/widgets/led_button.h"
@@ -270,6 +271,7 @@ void TVeltrano_DJ::BuildPanels() {
   pages_->insertWidget(0, optionPage_);
   pages_->removeWidget(optionPlaceholder);
   delete optionPlaceholder;
+  connect(optionPage_, &TOptionPage::languageChanged, this, [](int language) { UiLanguage::Instance().Set(language); });
   connect(optionPage_, &TOptionPage::schemeChanged, this, &TVeltrano_DJ::ApplyColourScheme);
   connect(optionPage_, &TOptionPage::knobStyleChanged, this, [](int style) { Fader::SetKnobStyle(style); });
   connect(optionPage_, &TOptionPage::displayColourChanged, this, &TVeltrano_DJ::ApplyDisplayColour);

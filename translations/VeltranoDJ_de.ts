@@ -1,0 +1,1101 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>VeltranoDJ</name>
+    <message>
+        <source>!!! no audio inputs available !!!</source>
+        <translation>!!! keine Audioeingänge vorhanden !!!</translation>
+    </message>
+    <message>
+        <source>%1 channel(s)</source>
+        <translation>%1 Kanal/Kanäle</translation>
+    </message>
+    <message>
+        <source>1. Group</source>
+        <translation>1. Gruppe</translation>
+    </message>
+    <message>
+        <source>2. Group</source>
+        <translation>2. Gruppe</translation>
+    </message>
+    <message>
+        <source>3. Group</source>
+        <translation>3. Gruppe</translation>
+    </message>
+    <message>
+        <source>3D Visualizer folder</source>
+        <translation>3D-Visualizer-Ordner</translation>
+    </message>
+    <message>
+        <source>3D visualiser</source>
+        <translation>3D-Visualizer</translation>
+    </message>
+    <message>
+        <source>3D visualiser (not found)</source>
+        <translation>3D-Visualizer (nicht gefunden)</translation>
+    </message>
+    <message>
+        <source>3D visualiser connected</source>
+        <translation>3D-Visualizer verbunden</translation>
+    </message>
+    <message>
+        <source>AUDIO
+IN</source>
+        <translation>AUDIO
+EIN</translation>
+    </message>
+    <message>
+        <source>All Clock Sync</source>
+        <translation>Alle sync.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Ton</translation>
+    </message>
+    <message>
+        <source>Audio Analysis</source>
+        <translation>Audio-Analyse</translation>
+    </message>
+    <message>
+        <source>Audio-Analyser</source>
+        <translation>Audio-Analysator</translation>
+    </message>
+    <message>
+        <source>Auto Beat</source>
+        <translation>Auto-Beat</translation>
+    </message>
+    <message>
+        <source>Auto Time</source>
+        <translation>Auto-Zeit</translation>
+    </message>
+    <message>
+        <source>Beat-In</source>
+        <translation>Beat-Eingang</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Schwarz</translation>
+    </message>
+    <message>
+        <source>Blend Time</source>
+        <translation>Überblendzeit</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Brown</source>
+        <translation>Braun</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Channel Overview</source>
+        <translation>Kanalübersicht</translation>
+    </message>
+    <message>
+        <source>Channel slow Mode:</source>
+        <translation>Kanal langsamer Modus:</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Colour order</source>
+        <translation>Farbreihenfolge</translation>
+    </message>
+    <message>
+        <source>DMX output channel of the slider</source>
+        <translation>DMX-Ausgabekanal des Schiebers</translation>
+    </message>
+    <message>
+        <source>DMX value of Address Copy</source>
+        <translation>DMX-Wert der Adresskopie</translation>
+    </message>
+    <message>
+        <source>DMX-Address</source>
+        <translation>DMX-Adresse</translation>
+    </message>
+    <message>
+        <source>DMX-Output Value:</source>
+        <translation>DMX-Ausgabewert:</translation>
+    </message>
+    <message>
+        <source>DMX-address</source>
+        <translation>DMX-Adressierung</translation>
+    </message>
+    <message>
+        <source>Default Value:</source>
+        <translation>Standardwert:</translation>
+    </message>
+    <message>
+        <source>Dimmer Profiles</source>
+        <translation>Dimmerprofile</translation>
+    </message>
+    <message>
+        <source>EXIT</source>
+        <translation>ENDE</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Error - Try again</source>
+        <translation>Fehler - nochmal versuchen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation>Blende</translation>
+    </message>
+    <message>
+        <source>Fader</source>
+        <translation>Regler</translation>
+    </message>
+    <message>
+        <source>Fast Mode</source>
+        <translation>Schnell</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Blitz</translation>
+    </message>
+    <message>
+        <source>Fog Control</source>
+        <translation>Nebelsteuerung</translation>
+    </message>
+    <message>
+        <source>Function:</source>
+        <translation>Funktion:</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Group:</source>
+        <translation>Gruppe:</translation>
+    </message>
+    <message>
+        <source>HELP</source>
+        <translation>HILFE</translation>
+    </message>
+    <message>
+        <source>LED / analog Par's</source>
+        <translation>LED / analoge Pars</translation>
+    </message>
+    <message>
+        <source>MIDI - Control</source>
+        <translation>MIDI - Steuerung</translation>
+    </message>
+    <message>
+        <source>MIDI device:</source>
+        <translation>MIDI-Gerät:</translation>
+    </message>
+    <message>
+        <source>MIDI value scan</source>
+        <translation>MIDI-Wert einlesen</translation>
+    </message>
+    <message>
+        <source>MIDI value test</source>
+        <translation>MIDI-Wert testen</translation>
+    </message>
+    <message>
+        <source>MIDI value:</source>
+        <translation>MIDI-Wert:</translation>
+    </message>
+    <message>
+        <source>Main Control</source>
+        <translation>Hauptsteuerung</translation>
+    </message>
+    <message>
+        <source>Master-Fader</source>
+        <translation>Master-Regler</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Memory Bank</source>
+        <translation>Speicherbank</translation>
+    </message>
+    <message>
+        <source>Midi Control</source>
+        <translation>MIDI-Steuerung</translation>
+    </message>
+    <message>
+        <source>Mirror Off</source>
+        <translation>Spiegel aus</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>No program is set up to show %1.</source>
+        <translation>Kein Programm eingerichtet, um %1 anzuzeigen.</translation>
+    </message>
+    <message>
+        <source>ON/OFF</source>
+        <translation>EIN/AUS</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Off Value</source>
+        <translation>Aus-Wert</translation>
+    </message>
+    <message>
+        <source>On Value</source>
+        <translation>Ein-Wert</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Output plug-in</source>
+        <translation>Ausgabe-Plug-in</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <source>Pictures (*.bmp *.png *.jpg *.jpeg)</source>
+        <translation>Bilder (*.bmp *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>RUN</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>Random Value MIN/MAX</source>
+        <translation>Zufallswert MIN/MAX</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Run Light Editor</source>
+        <translation>Lauflicht-Editor</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>SAM run</source>
+        <translation>SAM an</translation>
+    </message>
+    <message>
+        <source>STANDBY</source>
+        <translation>BEREITSCHAFT</translation>
+    </message>
+    <message>
+        <source>Select a directory</source>
+        <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>Silver</source>
+        <translation>Silber</translation>
+    </message>
+    <message>
+        <source>Slider 1
+pressing me</source>
+        <translation>Schieber 1
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 10
+pressing me</source>
+        <translation>Schieber 10
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 11
+pressing me</source>
+        <translation>Schieber 11
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 12
+pressing me</source>
+        <translation>Schieber 12
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 13
+pressing me</source>
+        <translation>Schieber 13
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 14
+pressing me</source>
+        <translation>Schieber 14
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 15
+pressing me</source>
+        <translation>Schieber 15
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 16
+pressing me</source>
+        <translation>Schieber 16
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 17
+pressing me</source>
+        <translation>Schieber 17
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 18
+pressing me</source>
+        <translation>Schieber 18
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 19
+pressing me</source>
+        <translation>Schieber 19
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 2
+pressing me</source>
+        <translation>Schieber 2
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 20
+pressing me</source>
+        <translation>Schieber 20
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 21
+pressing me</source>
+        <translation>Schieber 21
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 22
+pressing me</source>
+        <translation>Schieber 22
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 23
+pressing me</source>
+        <translation>Schieber 23
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 24
+pressing me</source>
+        <translation>Schieber 24
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 3
+pressing me</source>
+        <translation>Schieber 3
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 4
+pressing me</source>
+        <translation>Schieber 4
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 5
+pressing me</source>
+        <translation>Schieber 5
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 6
+pressing me</source>
+        <translation>Schieber 6
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 7
+pressing me</source>
+        <translation>Schieber 7
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 8
+pressing me</source>
+        <translation>Schieber 8
+drück mich</translation>
+    </message>
+    <message>
+        <source>Slider 9
+pressing me</source>
+        <translation>Schieber 9
+drück mich</translation>
+    </message>
+    <message>
+        <source>Speed-Fader</source>
+        <translation>Tempo-Regler</translation>
+    </message>
+    <message>
+        <source>Standby</source>
+        <translation>Bereitschaft</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Step Down</source>
+        <translation>Schritt zurück</translation>
+    </message>
+    <message>
+        <source>Step Up</source>
+        <translation>Schritt vor</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Switch</source>
+        <translation>Schalter</translation>
+    </message>
+    <message>
+        <source>Switch Channel 1</source>
+        <translation>Schaltkanal 1</translation>
+    </message>
+    <message>
+        <source>Switch Channel 2</source>
+        <translation>Schaltkanal 2</translation>
+    </message>
+    <message>
+        <source>Switch Channel 3</source>
+        <translation>Schaltkanal 3</translation>
+    </message>
+    <message>
+        <source>Switch Channel 4</source>
+        <translation>Schaltkanal 4</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tipp</translation>
+    </message>
+    <message>
+        <source>Tab-Synchron</source>
+        <translation>Tipp-Sync</translation>
+    </message>
+    <message>
+        <source>The MIDI mapping could not be saved:</source>
+        <translation>Die MIDI-Zuordnung konnte nicht gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>The manual %1 cannot be opened: the file was not found or no viewer is set up.</source>
+        <translation>Das Handbuch %1 kann nicht geöffnet werden: Die Datei fehlt oder es ist kein Anzeigeprogramm eingerichtet.</translation>
+    </message>
+    <message>
+        <source>The manual %1 was not found.</source>
+        <translation>Das Handbuch %1 wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved:</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>The updater %1 cannot be started.</source>
+        <translation>Das Update-Programm %1 kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Timer OFF</source>
+        <translation>Timer AUS</translation>
+    </message>
+    <message>
+        <source>Timer ON</source>
+        <translation>Timer EIN</translation>
+    </message>
+    <message>
+        <source>Update available </source>
+        <translation>Update verfügbar </translation>
+    </message>
+    <message>
+        <source>X-Axis</source>
+        <translation>X-Achse</translation>
+    </message>
+    <message>
+        <source>Y-Axis</source>
+        <translation>Y-Achse</translation>
+    </message>
+    <message>
+        <source>add step</source>
+        <translation>Schritt anhängen</translation>
+    </message>
+    <message>
+        <source>aktive Time</source>
+        <translation>Arbeitszeit</translation>
+    </message>
+    <message>
+        <source>amber</source>
+        <translation>bernstein</translation>
+    </message>
+    <message>
+        <source>audio control</source>
+        <translation>Audiosteuerung</translation>
+    </message>
+    <message>
+        <source>audio input</source>
+        <translation>Audioeingang</translation>
+    </message>
+    <message>
+        <source>auto level adjustment</source>
+        <translation>automatische Pegelanpassung</translation>
+    </message>
+    <message>
+        <source>auto level only while the band is above its lower line</source>
+        <translation>Pegelanpassung nur, solange das Band über seiner unteren Linie liegt</translation>
+    </message>
+    <message>
+        <source>band %1</source>
+        <translation>Band %1</translation>
+    </message>
+    <message>
+        <source>band 4</source>
+        <translation>Band 4</translation>
+    </message>
+    <message>
+        <source>band 5</source>
+        <translation>Band 5</translation>
+    </message>
+    <message>
+        <source>band 6</source>
+        <translation>Band 6</translation>
+    </message>
+    <message>
+        <source>band 7</source>
+        <translation>Band 7</translation>
+    </message>
+    <message>
+        <source>band edges back to their defaults</source>
+        <translation>Bandgrenzen auf Standard zurück</translation>
+    </message>
+    <message>
+        <source>black</source>
+        <translation>schwarz</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>blau</translation>
+    </message>
+    <message>
+        <source>change Name</source>
+        <translation>Namen ändern</translation>
+    </message>
+    <message>
+        <source>clear</source>
+        <translation>löschen</translation>
+    </message>
+    <message>
+        <source>click to change the band</source>
+        <translation>klicken, um das Band zu ändern</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>schließen</translation>
+    </message>
+    <message>
+        <source>color scheme controls</source>
+        <translation>Farbschema der Bedienelemente</translation>
+    </message>
+    <message>
+        <source>console function 1..120</source>
+        <translation>Konsolenfunktion 1..120</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>kopieren</translation>
+    </message>
+    <message>
+        <source>copy step</source>
+        <translation>Schritt kopieren</translation>
+    </message>
+    <message>
+        <source>cyan</source>
+        <translation>türkis</translation>
+    </message>
+    <message>
+        <source>dark Gray</source>
+        <translation>Dunkelgrau</translation>
+    </message>
+    <message>
+        <source>del all prog</source>
+        <translation>alle Prog. löschen</translation>
+    </message>
+    <message>
+        <source>del prog</source>
+        <translation>Prog. löschen</translation>
+    </message>
+    <message>
+        <source>delay time</source>
+        <translation>Verzögerung</translation>
+    </message>
+    <message>
+        <source>delete project</source>
+        <translation>Projekt löschen</translation>
+    </message>
+    <message>
+        <source>delete step</source>
+        <translation>Schritt löschen</translation>
+    </message>
+    <message>
+        <source>delete stored values</source>
+        <translation>gespeicherte Werte löschen</translation>
+    </message>
+    <message>
+        <source>device sync</source>
+        <translation>Geräte sync.</translation>
+    </message>
+    <message>
+        <source>devices synchronically starting</source>
+        <translation>Geräte synchron starten</translation>
+    </message>
+    <message>
+        <source>discard the edits: load the device file again</source>
+        <translation>Änderungen verwerfen: Gerätedatei neu laden</translation>
+    </message>
+    <message>
+        <source>display color</source>
+        <translation>Displayfarbe</translation>
+    </message>
+    <message>
+        <source>divider  1/1</source>
+        <translation>Teiler  1/1</translation>
+    </message>
+    <message>
+        <source>divider  1/12</source>
+        <translation>Teiler  1/12</translation>
+    </message>
+    <message>
+        <source>divider  1/16</source>
+        <translation>Teiler  1/16</translation>
+    </message>
+    <message>
+        <source>divider  1/2</source>
+        <translation>Teiler  1/2</translation>
+    </message>
+    <message>
+        <source>divider  1/4</source>
+        <translation>Teiler  1/4</translation>
+    </message>
+    <message>
+        <source>divider  1/8</source>
+        <translation>Teiler  1/8</translation>
+    </message>
+    <message>
+        <source>double click: clear the selected function's key</source>
+        <translation>Doppelklick: Taste der gewählten Funktion löschen</translation>
+    </message>
+    <message>
+        <source>double-exponential</source>
+        <translation>doppelt exponentiell</translation>
+    </message>
+    <message>
+        <source>drag &amp; drop to memory-key</source>
+        <translation>auf eine Speichertaste ziehen</translation>
+    </message>
+    <message>
+        <source>equipment range 1-16</source>
+        <translation>Gerätebereich 1-16</translation>
+    </message>
+    <message>
+        <source>exponentially</source>
+        <translation>exponentiell</translation>
+    </message>
+    <message>
+        <source>fader window</source>
+        <translation>Reglerfenster</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>general</source>
+        <translation>allgemein</translation>
+    </message>
+    <message>
+        <source>gold</source>
+        <translation>golden</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>grün</translation>
+    </message>
+    <message>
+        <source>half a sine</source>
+        <translation>halber Sinus</translation>
+    </message>
+    <message>
+        <source>half a sine 50%</source>
+        <translation>halber Sinus 50%</translation>
+    </message>
+    <message>
+        <source>half a sine 75%</source>
+        <translation>halber Sinus 75%</translation>
+    </message>
+    <message>
+        <source>half sine 2x</source>
+        <translation>halber Sinus 2x</translation>
+    </message>
+    <message>
+        <source>half sine 4x</source>
+        <translation>halber Sinus 4x</translation>
+    </message>
+    <message>
+        <source>input gain</source>
+        <translation>Eingangsverstärkung</translation>
+    </message>
+    <message>
+        <source>insert step</source>
+        <translation>Schritt einfügen</translation>
+    </message>
+    <message>
+        <source>interval Time</source>
+        <translation>Pausenzeit</translation>
+    </message>
+    <message>
+        <source>language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>last black out restore</source>
+        <translation>letzten Blackout wiederherstellen</translation>
+    </message>
+    <message>
+        <source>left key chooses project / right key if project edits</source>
+        <translation>linke Taste wählt Projekt / rechte Taste bearbeitet Projekt</translation>
+    </message>
+    <message>
+        <source>level indicator slow</source>
+        <translation>Pegelanzeige langsam</translation>
+    </message>
+    <message>
+        <source>level recorder multiplier</source>
+        <translation>Pegelschreiber-Faktor</translation>
+    </message>
+    <message>
+        <source>lime</source>
+        <translation>hellgrün</translation>
+    </message>
+    <message>
+        <source>load</source>
+        <translation>laden</translation>
+    </message>
+    <message>
+        <source>load demo</source>
+        <translation>Demo laden</translation>
+    </message>
+    <message>
+        <source>load image</source>
+        <translation>Bild laden</translation>
+    </message>
+    <message>
+        <source>manual</source>
+        <translation>Handbuch</translation>
+    </message>
+    <message>
+        <source>min level</source>
+        <translation>Mindestpegel</translation>
+    </message>
+    <message>
+        <source>min:sec</source>
+        <translation>min:s</translation>
+    </message>
+    <message>
+        <source>mirror X</source>
+        <translation>X spiegeln</translation>
+    </message>
+    <message>
+        <source>mirror Y</source>
+        <translation>Y spiegeln</translation>
+    </message>
+    <message>
+        <source>new arrangement</source>
+        <translation>neue Anordnung</translation>
+    </message>
+    <message>
+        <source>overwrite step</source>
+        <translation>Schritt überschreiben</translation>
+    </message>
+    <message>
+        <source>paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>peak booster</source>
+        <translation>Spitzenverstärker</translation>
+    </message>
+    <message>
+        <source>peak delay</source>
+        <translation>Spitzenpause</translation>
+    </message>
+    <message>
+        <source>press Button for Audio-IN</source>
+        <translation>Taste für Audio-Eingang drücken</translation>
+    </message>
+    <message>
+        <source>press right button for popup</source>
+        <translation>rechte Taste für das Menü</translation>
+    </message>
+    <message>
+        <source>pressing button for audio analysis</source>
+        <translation>Taste für die Audio-Analyse drücken</translation>
+    </message>
+    <message>
+        <source>pressing button to perform change</source>
+        <translation>Taste drücken, um zu ändern</translation>
+    </message>
+    <message>
+        <source>program editor</source>
+        <translation>Programmeditor</translation>
+    </message>
+    <message>
+        <source>purple</source>
+        <translation>violett</translation>
+    </message>
+    <message>
+        <source>quarter sine</source>
+        <translation>Viertelsinus</translation>
+    </message>
+    <message>
+        <source>quarter sine neg.</source>
+        <translation>Viertelsinus neg.</translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation>rot</translation>
+    </message>
+    <message>
+        <source>reload</source>
+        <translation>neu laden</translation>
+    </message>
+    <message>
+        <source>rename project</source>
+        <translation>Projekt umbenennen</translation>
+    </message>
+    <message>
+        <source>right button: fog set-up</source>
+        <translation>rechte Taste: Nebel einrichten</translation>
+    </message>
+    <message>
+        <source>right button: group set-up</source>
+        <translation>rechte Taste: Gruppe einrichten</translation>
+    </message>
+    <message>
+        <source>rotate 90°</source>
+        <translation>90° drehen</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>speichern</translation>
+    </message>
+    <message>
+        <source>save and exit project?</source>
+        <translation>Projekt speichern und beenden?</translation>
+    </message>
+    <message>
+        <source>save settings and exit</source>
+        <translation>Einstellungen speichern und beenden</translation>
+    </message>
+    <message>
+        <source>select background picture</source>
+        <translation>Hintergrundbild wählen</translation>
+    </message>
+    <message>
+        <source>select enxternal project</source>
+        <translation>externes Projekt wählen</translation>
+    </message>
+    <message>
+        <source>select to shift</source>
+        <translation>zum Verschieben wählen</translation>
+    </message>
+    <message>
+        <source>selected point one place earlier</source>
+        <translation>gewählten Punkt eine Stelle früher</translation>
+    </message>
+    <message>
+        <source>selected point one place later</source>
+        <translation>gewählten Punkt eine Stelle später</translation>
+    </message>
+    <message>
+        <source>set device default or to zero</source>
+        <translation>Geräte auf Standard oder null setzen</translation>
+    </message>
+    <message>
+        <source>set show Color</source>
+        <translation>Showfarbe setzen</translation>
+    </message>
+    <message>
+        <source>setup pages</source>
+        <translation>Einrichtungsseiten</translation>
+    </message>
+    <message>
+        <source>shift to</source>
+        <translation>verschieben nach</translation>
+    </message>
+    <message>
+        <source>show starts in OFF mode</source>
+        <translation>Show startet im AUS-Modus</translation>
+    </message>
+    <message>
+        <source>show time</source>
+        <translation>Anzeigedauer</translation>
+    </message>
+    <message>
+        <source>show tool info</source>
+        <translation>Tooltips anzeigen</translation>
+    </message>
+    <message>
+        <source>silver</source>
+        <translation>silber</translation>
+    </message>
+    <message>
+        <source>sine 2x</source>
+        <translation>Sinus 2x</translation>
+    </message>
+    <message>
+        <source>sine 4x</source>
+        <translation>Sinus 4x</translation>
+    </message>
+    <message>
+        <source>sinus largely</source>
+        <translation>Sinus groß</translation>
+    </message>
+    <message>
+        <source>sinus small</source>
+        <translation>Sinus klein</translation>
+    </message>
+    <message>
+        <source>slide control button</source>
+        <translation>Schieberknopf</translation>
+    </message>
+    <message>
+        <source>steel</source>
+        <translation>stahl</translation>
+    </message>
+    <message>
+        <source>step new</source>
+        <translation>Schritt neu</translation>
+    </message>
+    <message>
+        <source>strips to following steps</source>
+        <translation>Streifen auf folgende Schritte</translation>
+    </message>
+    <message>
+        <source>strobe  50%</source>
+        <translation>Stroboskop  50%</translation>
+    </message>
+    <message>
+        <source>strobe  75%</source>
+        <translation>Stroboskop  75%</translation>
+    </message>
+    <message>
+        <source>switch</source>
+        <translation>schalten</translation>
+    </message>
+    <message>
+        <source>switch remain active in standby</source>
+        <translation>Schalter bleiben in Bereitschaft aktiv</translation>
+    </message>
+    <message>
+        <source>take the default value</source>
+        <translation>Standardwert übernehmen</translation>
+    </message>
+    <message>
+        <source>time window</source>
+        <translation>Zeitfenster</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>to append</source>
+        <translation>anhängen</translation>
+    </message>
+    <message>
+        <source>to insert</source>
+        <translation>einfügen</translation>
+    </message>
+    <message>
+        <source>white</source>
+        <translation>weiß</translation>
+    </message>
+    <message>
+        <source>window position notice</source>
+        <translation>Fensterposition merken</translation>
+    </message>
+    <message>
+        <source>window to the top left corner</source>
+        <translation>Fenster in die linke obere Ecke</translation>
+    </message>
+    <message>
+        <source>windows without title bar</source>
+        <translation>Fenster ohne Titelleiste</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>gelb</translation>
+    </message>
+    <message>
+        <source>◀ drag the display onto a key to store</source>
+        <translation>◀ Anzeige zum Speichern auf eine Taste ziehen</translation>
+    </message>
+</context>
+</TS>
