@@ -287,36 +287,25 @@ void MidiControlPage::ShowEntry(int index) {
   if (IsMidiProgramEntry(index)) XMaskedit1->setText(QString::number(m.Value4));
 }
 
-void MidiControlPage::ScanClicked(bool down) {
-  if (down) {
-    SpeedButton6->setChecked(false);
-    if (!OpenDevs()) {
-      SpeedButton4->setChecked(false);
-      return;
-    }
-    SpeedButton6->setEnabled(false);
-    emit consoleMidiButtonEnabled(false);
-    SetPanel(kScanColour);
-  } else {
-    SetPanel(palette().color(QPalette::Button));
-    CloseDevs();
-  }
-}
+void MidiControlPage::ScanClicked(bool down) { ScanTestClicked(SpeedButton4, SpeedButton6, kScanColour, down); }
 
-void MidiControlPage::TestClicked(bool down) {
-  if (down) {
-    SpeedButton4->setChecked(false);
-    if (!OpenDevs()) {
-      SpeedButton6->setChecked(false);
-      return;
-    }
-    SpeedButton4->setEnabled(false);
-    emit consoleMidiButtonEnabled(false);
-    SetPanel(kTestColour);
-  } else {
+void MidiControlPage::TestClicked(bool down) { ScanTestClicked(SpeedButton6, SpeedButton4, kTestColour, down); }
+
+// Scan and test are one group: at most one is down, and while one is the other is disabled.
+void MidiControlPage::ScanTestClicked(QPushButton* self, QPushButton* other, const QColor& colour, bool down) {
+  if (!down) {
     SetPanel(palette().color(QPalette::Button));
     CloseDevs();
+    return;
   }
+  other->setChecked(false);
+  if (!OpenDevs()) {
+    self->setChecked(false);
+    return;
+  }
+  other->setEnabled(false);
+  emit consoleMidiButtonEnabled(false);
+  SetPanel(colour);
 }
 
 void MidiControlPage::ReleaseScanTest() {

@@ -80,6 +80,7 @@ class MidiControlPage : public QWidget {
   void ShowEntry(int index);
   void ScanClicked(bool down);
   void TestClicked(bool down);
+  void ScanTestClicked(QPushButton* self, QPushButton* other, const QColor& colour, bool down);
   void ReleaseScanTest();
   void DeviceChanged(int row);
   void ValueEdited(const QString& text);
