@@ -10,26 +10,14 @@
 
 #include "drum_loop.h"
 #include "sound/sound_to_light.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun Tool(const std::string& args) {
-  const std::string cmd = std::string(VDJ_TOOL_PATH) + " " + args + " 2>&1";
-  ToolRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-  r.status = pclose(p);
-  return r;
-}
+using vdjtest::ToolRun;
+ToolRun Tool(const std::string& args) { return vdjtest::RunTool(args); }
 
 class ToolAnalyse : public ::testing::Test {
  protected:
