@@ -49,12 +49,10 @@ TSAMfrm::TSAMfrm(QWidget* mainWindow)
 }
 
 TSAMfrm::~TSAMfrm() {
-  for (const QPointer<TBlendThread>& t : threads_) {
-    if (!t) continue;
-    t->requestInterruption();
-    t->wait();
-    delete t.data();
-  }
+  if (!fade_) return;
+  fade_->requestInterruption();
+  fade_->wait();
+  delete fade_.data();
 }
 
 void TSAMfrm::SetPicture(const QPixmap& picture) {
@@ -80,10 +78,15 @@ void TSAMfrm::SetSamOpacity(int opacity) {
   setWindowOpacity(samOpacity_ / 255.0);
 }
 
-bool TSAMfrm::FadeRunning() const {
-  for (const QPointer<TBlendThread>& t : threads_)
-    if (t && t->isRunning()) return true;
-  return false;
+bool TSAMfrm::FadeRunning() const { return fade_ && fade_->isRunning(); }
+
+int TSAMfrm::SettleFade() {
+  // A fade still running (MIDI can ask again at any time) stops where it is; the next one goes on
+  // from the last value it handed over, so two workers never take turns on the opacity.
+  if (!fade_) return mainOpacity_;
+  fade_->requestInterruption();
+  fade_->wait();
+  return fade_->BlendValue;
 }
 
 void TSAMfrm::ApplyStep(int value, int direction) {
@@ -94,11 +97,14 @@ void TSAMfrm::ApplyStep(int value, int direction) {
 }
 
 void TSAMfrm::StartFade(bool fadeIn) {
-  std::erase_if(threads_, [](const QPointer<TBlendThread>& t) { return t.isNull(); });
-  auto* t = new TBlendThread(main_, this, [this](int v, int d) { ApplyStep(v, d); }, fadeIn, mainOpacity_);
-  connect(t, &QThread::finished, this, &TSAMfrm::ThreadEnd);
+  const int from = SettleFade();
+  auto* t = new TBlendThread(main_, this, [this](int v, int d) { ApplyStep(v, d); }, fadeIn, from);
+  // Only the newest fade's end counts; an interrupted one must not enable the window mid-fade.
+  connect(t, &QThread::finished, this, [this, t] {
+    if (fade_ == t) ThreadEnd();
+  });
   connect(t, &QThread::finished, t, &QObject::deleteLater);
-  threads_.emplace_back(t);
+  fade_ = t;
   t->start();
 }
 
@@ -116,7 +122,7 @@ void TSAMfrm::ForceMainForeground() {
 
 void TSAMfrm::ToggleMainFade() {
   setEnabled(false);
-  if (FadeInFrom(mainOpacity_)) {
+  if (FadeInFrom(SettleFade())) {
     StartFade(true);
     ForceMainForeground();
   } else {
@@ -138,7 +144,7 @@ void TSAMfrm::Image1MouseDown(QMouseEvent* e) {
     }
     setEnabled(false);
     if (main_) main_->raise();
-    StartFade(FadeInFrom(mainOpacity_));
+    StartFade(FadeInFrom(SettleFade()));
   } else if (e->buttons() & Qt::LeftButton) {
     // The window manager drags it like a caption; without one, follow the mouse ourselves.
     trackMoves_ = true;

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "storage/settings.h"
 
@@ -84,6 +83,7 @@ class TSAMfrm : public QWidget {
  private:
   void Image1MouseDown(QMouseEvent* e);
   void ApplyStep(int value, int direction);
+  int SettleFade();
 
   QWidget* main_;
   int mainOpacity_ = 255;
@@ -91,7 +91,7 @@ class TSAMfrm : public QWidget {
   bool trackMoves_ = false;
   bool manualDrag_ = false;
   QPoint dragOffset_;
-  std::vector<QPointer<TBlendThread>> threads_;
+  QPointer<TBlendThread> fade_;  // the newest fade; it deletes itself when it ends
 };
 
 // The SAM controls of the options page and the SAM window's life with the settings.

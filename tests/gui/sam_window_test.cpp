@@ -131,6 +131,19 @@ class SamWindowTest : public QObject {
     QTRY_COMPARE(done.count(), 2);
     QCOMPARE(c.Sam()->MainOpacity(), 255);
     QCOMPARE(c.Sam()->Tag, 1);
+    // A second toggle during a fade: the first stops, the second goes on from its last value; no
+    // two workers take turns, and only the second one's end enables the SAM window again.
+    QSignalSpy steps(c.Sam(), &TSAMfrm::stepApplied);
+    c.ToggleMainFade();
+    c.ToggleMainFade();
+    QTRY_COMPARE(done.count(), 3);
+    QTest::qWait(30);
+    QCOMPARE(done.count(), 3);
+    QCOMPARE(c.Sam()->MainOpacity(), 0);
+    QCOMPARE(c.Sam()->Tag, 0);
+    QVERIFY(c.Sam()->isEnabled());
+    const std::vector<int> v = Values(steps);
+    for (std::size_t i = 1; i < v.size(); ++i) QVERIFY(v[i] == v[i - 1] - 15);
     // Closing in the middle of a fade stops its thread cleanly.
     c.ToggleMainFade();
   }
