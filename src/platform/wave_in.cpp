@@ -1,6 +1,8 @@
 // Audio capture from an ALSA input: a fixed ring of 8-bit mono 44.1 kHz buffers handed to the UI thread.
 #include "platform/wave_in.h"
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -264,6 +266,8 @@ void TWaveIn::CaptureLoop() {
         samples_ += static_cast<std::int64_t>(got);
         h.bytesRecorded = static_cast<int>(got);
         h.sampleEnd = samples_;
+        h.filledNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch()).count();
         queueHead_ = (queueHead_ + 1) % BufferCount;
         --queueCount_;
       }

@@ -27,6 +27,7 @@ struct WaveHeader {
   int bufferLength = 0;
   int bytesRecorded = 0;
   std::int64_t sampleEnd = 0;
+  std::int64_t filledNs = 0;  // steady clock when the buffer became full (latency measurements)
   int index = 0;
 };
 
