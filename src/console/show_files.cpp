@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "console/projects.h"
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
 #include "storage/project_file.h"
@@ -53,31 +54,15 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
     return r;
   }
 
-  std::vector<std::string> names;
-  bool created = false;
-  error.clear();
-  if (!ListProjects(files.projectFile(), names, &created, &error)) {
-    r.fatal = error.empty() ? "cannot open " + files.projectFile() : error;
-    return r;
+  ProjectList list;
+  const bool listed = LoadProjectList(show, files, list);
+  if (!listed && list.messages.empty()) r.fatal = "cannot open " + files.projectFile();
+  if (!listed && !list.messages.empty()) {
+    r.fatal = list.messages.back();
+    list.messages.pop_back();
   }
-  files.LastProjectIndex = files.start.LastData;
-  if (created) {
-    files.LastProjectIndex = 0;
-    files.start.LastData = 0;
-    error.clear();
-    if (!WriteStartSettings(files.settingsFile(), files.start, &error)) r.messages.push_back(error);
-  }
-  if (files.LastProjectIndex < 0 || files.LastProjectIndex >= static_cast<int>(names.size()))
-    files.LastProjectIndex = 0;
-  if (names.empty()) {
-    NewProject(show.Project());
-  } else {
-    error.clear();
-    if (!ReadProject(files.projectFile(), files.LastProjectIndex, show.Project(), &error)) {
-      r.fatal = error;
-      return r;
-    }
-  }
+  r.messages.insert(r.messages.end(), list.messages.begin(), list.messages.end());
+  if (!listed) return r;
 
   // Device files named by the slots; a missing one leaves the slot empty.
   for (int d = 1; d <= kDeviceSlots; ++d) {

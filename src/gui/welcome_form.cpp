@@ -303,60 +303,55 @@ void Twelcomeform::ListBox1Click(int row) {
   if (!SelectProject(show_, files_, row, &error)) Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
 }
 
-void Twelcomeform::Neu1Click() {
-  const int lang = files_.start.Language;
+std::optional<QString> Twelcomeform::AskName(const QString& title, const QString& text) {
   std::optional<QString> name;
   if (hooks_.input) {
-    name = hooks_.input(WelcomeString(WelcomeText::IDS_0, lang), WelcomeString(WelcomeText::IDS_4, lang));
+    name = hooks_.input(title, text);
   } else {
     QInputDialog box(this);
-    box.setWindowTitle(WelcomeString(WelcomeText::IDS_0, lang));
-    box.setLabelText(WelcomeString(WelcomeText::IDS_0, lang));
-    box.setTextValue(WelcomeString(WelcomeText::IDS_4, lang));
+    box.setWindowTitle(title);
+    box.setLabelText(title);
+    box.setTextValue(text);
     if (auto* edit = box.findChild<QLineEdit*>()) edit->setMaxLength(kProjectNameLength);
     if (box.exec() == QDialog::Accepted) name = box.textValue();
   }
-  if (!name || name->isEmpty()) return;
+  if (!name || name->isEmpty()) return std::nullopt;
+  return name->left(kProjectNameLength);
+}
+
+bool Twelcomeform::ReadOpenProject() {
   std::string error;
-  if (!AddProject(show_, files_, ToStored(name->left(kProjectNameLength)), list_, &error))
+  if (SelectProject(show_, files_, files_.LastProjectIndex, &error)) return true;
+  Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
+  return false;
+}
+
+void Twelcomeform::Neu1Click() {
+  const int lang = files_.start.Language;
+  const std::optional<QString> name =
+      AskName(WelcomeString(WelcomeText::IDS_0, lang), WelcomeString(WelcomeText::IDS_4, lang));
+  if (!name) return;
+  std::string error;
+  if (!AddProject(show_, files_, ToStored(*name), list_, &error))
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
   FillList();
 }
 
 void Twelcomeform::umbenenne1Click() {
-  if (list_.names.empty()) return;
-  const int lang = files_.start.Language;
+  if (list_.names.empty() || !ReadOpenProject()) return;
+  const std::optional<QString> name =
+      AskName(WelcomeString(WelcomeText::IDS_1, files_.start.Language), FromStored(show_.Project().Name.str()));
+  if (!name) return;
   std::string error;
-  if (!SelectProject(show_, files_, files_.LastProjectIndex, &error)) {
-    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
-    return;
-  }
-  const QString current = FromStored(show_.Project().Name.str());
-  std::optional<QString> name;
-  if (hooks_.input) {
-    name = hooks_.input(WelcomeString(WelcomeText::IDS_1, lang), current);
-  } else {
-    QInputDialog box(this);
-    box.setWindowTitle(WelcomeString(WelcomeText::IDS_1, lang));
-    box.setLabelText(WelcomeString(WelcomeText::IDS_1, lang));
-    box.setTextValue(current);
-    if (auto* edit = box.findChild<QLineEdit*>()) edit->setMaxLength(kProjectNameLength);
-    if (box.exec() == QDialog::Accepted) name = box.textValue();
-  }
-  if (!name || name->isEmpty()) return;
-  if (!RenameProject(show_, files_, ToStored(name->left(kProjectNameLength)), list_, &error))
+  if (!RenameProject(show_, files_, ToStored(*name), list_, &error))
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
   FillList();
 }
 
 void Twelcomeform::DeleteProject1Click() {
-  if (list_.names.empty()) return;
+  if (list_.names.empty() || !ReadOpenProject()) return;
   const int lang = files_.start.Language;
   std::string error;
-  if (!SelectProject(show_, files_, files_.LastProjectIndex, &error)) {
-    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
-    return;
-  }
   const QString question =
       WelcomeString(WelcomeText::IDS_2, lang) + QLatin1Char('\n') + FromStored(show_.Project().Name.str());
   const bool yes = hooks_.askYesNo ? hooks_.askYesNo(question)

@@ -99,6 +99,10 @@ class Twelcomeform : public QWidget {
   void AfterFolderChange(bool ok);
   void Tell(const QString& title, const QString& text);
   void StartUpdateCheck();
+  // The input box for a project name (at most 128 characters); nothing when cancelled or empty.
+  std::optional<QString> AskName(const QString& title, const QString& text);
+  // Reads project LastProjectIndex into the show; a failure has been told.
+  bool ReadOpenProject();
 
   Show& show_;
   ShowFiles& files_;
