@@ -173,19 +173,20 @@ void ParseMidiMapText(const std::string& text, std::string& deviceName, MidiMap&
   }
 }
 
+bool ReadMidiMapFile(const std::string& path, std::string& deviceName, MidiMap& map, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, kMaxMidiFileBytes, error)) return false;
+  ParseMidiMapText(std::string(bytes.begin(), bytes.end()), deviceName, map);
+  return true;
+}
+
 bool LoadMidiMap(const std::string& programDir, std::string& deviceName, MidiMap& map, std::string* error) {
   if (error) error->clear();
   const std::string path = MidiMapFilePath(programDir, deviceName);
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!ReadWholeFile(path, bytes, kMaxMidiFileBytes, &why)) {
-    std::error_code ec;
-    // A missing file is the normal first start, not an error.
-    if (std::filesystem::exists(path, ec) && error) *error = why;
-    return false;
-  }
-  ParseMidiMapText(std::string(bytes.begin(), bytes.end()), deviceName, map);
-  return true;
+  std::error_code ec;
+  // A missing file is the normal first start, not an error.
+  if (!std::filesystem::exists(path, ec)) return false;
+  return ReadMidiMapFile(path, deviceName, map, error);
 }
 
 bool SaveMidiMap(const std::string& programDir, const std::string& deviceName, const MidiMap& map,

@@ -54,6 +54,9 @@ std::string MidiMapFilePath(const std::string& programDir, const std::string& de
 // or oversized file changes nothing and returns false with a reason.
 bool LoadMidiMap(const std::string& programDir, std::string& deviceName, MidiMap& map, std::string* error = nullptr);
 
+// One mapping file by its path: false, with a reason, when it is missing, unreadable or oversized.
+bool ReadMidiMapFile(const std::string& path, std::string& deviceName, MidiMap& map, std::string* error = nullptr);
+
 // SaveMidiMap: "Device" and all 65 entries into the device's file, replaced whole or not at all.
 bool SaveMidiMap(const std::string& programDir, const std::string& deviceName, const MidiMap& map,
                  std::string* error = nullptr);
