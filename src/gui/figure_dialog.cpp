@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -332,6 +333,10 @@ bool TFigurenDialogfrm::Prepare() {
     const auto& slot = core_.SliderSlot[k];
     Fader* s = sliders_[k - 1];
     s->setEnabled(slot.channel > 0);
+    // Our fader paints the same either way: unused strips fade back.
+    auto* fade = new QGraphicsOpacityEffect(s);
+    fade->setOpacity(slot.channel > 0 ? 1.0 : 0.3);
+    s->setGraphicsEffect(fade);
     s->setValue(0);
     sliderLabels_[k - 1]->setText(QStringLiteral("0"));
     rangeImages_[k - 1]->clear();
