@@ -28,6 +28,13 @@
 #include "gui/audio_control_dialog.h"
 #include "gui/beat_man_form.h"
 #include "gui/controller_form.h"
+#include "gui/device_setup_form.h"
+#include "gui/fog_setup_form.h"
+#include "gui/function_bank_panel.h"
+#include "gui/input_dlg_form.h"
+#include "gui/pars_setup_form.h"
+#include "gui/switch_setup_form.h"
+#include "setup/fog_time_thread.h"
 #include "gui/fader_form.h"
 #include "gui/group_setup_form.h"
 #include "gui/colour_schemes.h"
@@ -109,6 +116,7 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
 }
 
 TVeltrano_DJ::~TVeltrano_DJ() {
+  fogThread_.reset();  // its reports go to the console, which dies with the window
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
   analogTimer_->setEnabled(false);
@@ -160,6 +168,9 @@ void TVeltrano_DJ::FormCreate() {
   BuildPanels();
   Progress();
   // 13. Dialogs (created, not shown).
+  BuildSetupWindows();
+  inputDialog_ = new TInputDlgForm(this);
+  console_->memoryBank()->SetInputDialog(inputDialog_);
   audioDialog_ = new TAudioCltDialogfrm(stl_.Analyser(), this);
   audioDialog_->ImageSlider->onValueChanged = [this](int v) {
     stl_.Analyser().SetGainPosition(v);
@@ -175,6 +186,7 @@ void TVeltrano_DJ::FormCreate() {
   Progress();
   // 18. Setup pages listed on the left, first page active.
   pageList_->setCurrentRow(0);
+  console_->RefreshFunctionCaptions();
   Progress();
   // 19. A display that is not running shows cleared.
   if (!audioStreamTimer_->isActive()) ClearAnalyser();
@@ -186,6 +198,9 @@ void TVeltrano_DJ::FormCreate() {
   ListAudioInputs();
   // 22. Output plug-ins.
   LoadOutputPlugins();
+  Progress();
+  // 23. The function-button handler once, as if the window had pressed it.
+  console_->RecallFunction(0);
   Progress();
   UpdateStatus();
 }
@@ -304,6 +319,18 @@ void TVeltrano_DJ::BuildPanels() {
   programEditor_ = new TControllerForm(show_, this, options_.programDir);
   programEditor_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
   programEditor_->FormStartup();
+  console_->SetControllerForm(programEditor_);
+  FunctionBankPanel* bank = console_->memoryBank();
+  bank->SetLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
+  connect(&UiLanguage::Instance(), &UiLanguage::changed, bank, [bank](int language) {
+    bank->SetLanguage(language == kGerman ? Language::German : Language::English);
+  });
+  // Status messages: in the information line without a frame, in the top bar with one.
+  if (options_.frameless) bank->AttachInfoLabel(infoLabel_);
+  connect(bank, &FunctionBankPanel::statusText, this, [this](const QString& text) {
+    statusMessage_ = text;
+    UpdateStatus();
+  });
 
   connect(faderWindow_, &TFaderForm::controllerRequested, this, [this](int slot) {
     XButtonGly2Click();
@@ -403,6 +430,23 @@ void TVeltrano_DJ::BuildSound() {
   audioPage_->ShowControls();
 }
 
+void TVeltrano_DJ::BuildSetupWindows() {
+  deviceSetup_ = new TDeviceSetupForm(show_, this);
+  deviceSetup_->AttachToController(*programEditor_);
+  parsSetup_ = new TParsSetupForm(show_, this);
+  if (!options_.programDir.empty())
+    parsSetup_->SetParPictures(LoadParPictures(QString::fromStdString(options_.programDir)));
+  parsSetup_->AttachToFader(*faderWindow_);
+  fogSetup_ = new TFogSetupForm(show_, &console_->controls(), this);
+  fogSetup_->AttachToConsole(*console_);
+  switchSetup_ = new TSwitchSetupForm(show_, this);
+  switchSetup_->AttachToConsole(*console_);
+  fogThread_ = std::make_unique<TFogTimeThread>(show_);
+  AttachFogThread(*fogThread_, *console_, [this](const QString& text) {
+    if (hooks_.warn) hooks_.warn(text);
+  });
+}
+
 void TVeltrano_DJ::ListAudioInputs() {
   const std::vector<std::string> items = sound_->InputListItems();
   audioPage_->FillInputList(items, audio_.AudioSource);
@@ -493,6 +537,12 @@ void TVeltrano_DJ::RefreshTimerTimer() {
 
 void TVeltrano_DJ::UpdateStatus() {
   if (!statusLabel_) return;
+  if (!statusMessage_.isEmpty() && !options_.frameless) {
+    statusLabel_->setStyleSheet(QStringLiteral("color: #ff3030; font-weight: bold;"));
+    statusLabel_->setText(statusMessage_);
+    return;
+  }
+  statusLabel_->setStyleSheet(QString());
   statusLabel_->setText(show_.Console.StandbyOn ? tr("STANDBY") : tr("LIVE"));
 }
 
@@ -537,10 +587,12 @@ void TVeltrano_DJ::FormClose() {
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
   console_->StopTimers();
+  console_->memoryBank()->StopTimers();
   programEditor_->DeviceClockTimer().setEnabled(false);
   analogTimer_->setEnabled(false);
   audioStreamTimer_->stop();
   sound_->Wave().Stop();
+  fogThread_->Stop();
   if (hooks_.closeWelcome) hooks_.closeWelcome();
 }
 

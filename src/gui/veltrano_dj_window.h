@@ -26,12 +26,18 @@ class QTimer;
 namespace vdj {
 
 class SoundInput;
+class TDeviceSetupForm;
+class TFogSetupForm;
+class TFogTimeThread;
+class TParsSetupForm;
+class TSwitchSetupForm;
 class TAudioAnalysisPage;
 class TAudioCltDialogfrm;
 class TBeatManForm;
 class TControllerForm;
 class TFaderForm;
 class TGroupSetupForm;
+class TInputDlgForm;
 class TKonsole1Form;
 class TOptionPage;
 
@@ -84,6 +90,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TBeatManForm* beatManager() const { return beatMan_; }
   TAudioAnalysisPage* audioPage() const { return audioPage_; }
   TOptionPage* optionPage() const { return optionPage_; }
+  TDeviceSetupForm* deviceSetup() const { return deviceSetup_; }
+  TParsSetupForm* parsSetup() const { return parsSetup_; }
+  TFogSetupForm* fogSetup() const { return fogSetup_; }
+  TSwitchSetupForm* switchSetup() const { return switchSetup_; }
   // Colours, knob style, display colour and background picture of a colour scheme, in all windows.
   void ApplyColourScheme(int scheme);
   void ApplyDisplayColour(int colour);
@@ -130,6 +140,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void LoadOutputPlugins();
   void FillPluginGrid();
   void BuildSound();
+  void BuildSetupWindows();
   void ListAudioInputs();
   void AudioStreamTimerTimer();
   void CHHighResTimer2Timer();
@@ -182,10 +193,17 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TBeatManForm* beatMan_ = nullptr;
   TAudioAnalysisPage* audioPage_ = nullptr;
   TOptionPage* optionPage_ = nullptr;
+  TDeviceSetupForm* deviceSetup_ = nullptr;
+  TParsSetupForm* parsSetup_ = nullptr;
+  TFogSetupForm* fogSetup_ = nullptr;
+  TSwitchSetupForm* switchSetup_ = nullptr;
+  std::unique_ptr<TFogTimeThread> fogThread_;
+  TInputDlgForm* inputDialog_ = nullptr;
   TAudioCltDialogfrm* audioDialog_ = nullptr;
   HighResTimer* analogTimer_;
   QTimer* audioStreamTimer_;
   int streamTick_ = 0;
+  QString statusMessage_;  // the console's rotating status message, shown in the top bar with a frame
 };
 
 }  // namespace vdj
