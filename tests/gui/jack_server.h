@@ -22,7 +22,9 @@ class JackServer {
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     qputenv("JACK_NO_START_SERVER", "1");
     server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-n"), name_, QStringLiteral("-d"),
+    // A long client timeout: on a busy test machine a slow client must not be thrown out.
+    server_.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-t"), QStringLiteral("20000"),
+                          QStringLiteral("-n"), name_, QStringLiteral("-d"),
                           QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-p"),
                           QStringLiteral("256")});
     if (!server_.waitForStarted(5000)) return Fail(QStringLiteral("jackd did not start"));

@@ -246,8 +246,7 @@ class MidiControlPageTest : public QObject {
     QTRY_VERIFY(connected());
     QVERIFY(sendUntil({0x80, 0x24, 0x00}, [&] { return list->currentRow() == 31; }));
     QCOMPARE(Find<QLabel>(page.get(), "LabelMidiID")->text(), QStringLiteral("Blackout"));
-    send({0x90, 0x70, 0x40});
-    QTRY_COMPARE(Find<QLabel>(page.get(), "LabelMidiID")->text(), QStringLiteral("- - - -"));
+    QVERIFY(sendUntil({0x90, 0x70, 0x40}, [&] { return Find<QLabel>(page.get(), "LabelMidiID")->text() == "- - - -"; }));
     QVERIFY(page->input().IsOpen());
     QTest::mouseClick(test, Qt::LeftButton);
     QVERIFY(!page->input().IsOpen());
