@@ -230,6 +230,8 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
   grid->addWidget(SamScrollbarValue, 1, 1, 2, 1);
   grid->addWidget(Button2, 1, 2);
   grid->addWidget(Button6, 2, 2, Qt::AlignLeft | Qt::AlignTop);
+  grid->setRowStretch(3, 1);  // compact at the top of whatever area it is put in
+  grid->setColumnStretch(3, 1);
   connect(SAM_CheckBox, &QCheckBox::clicked, this, &TSamControl::SAM_CheckBoxClick);
   connect(SamScrollbarValue, &QScrollBar::valueChanged, this, &TSamControl::SamScrollbarValueChange);
   connect(Button2, &QPushButton::clicked, this, &TSamControl::Button2Click);
@@ -254,7 +256,7 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
 
 TSamControl::~TSamControl() {
   delete sam_;
-  if (box_ && !box_->parent()) delete box_;
+  if (box_ && !box_->parent()) delete box_.data();
 }
 
 QPixmap TSamControl::BuiltInPicture() {

@@ -85,7 +85,7 @@ class TSAMfrm : public QWidget {
   void ApplyStep(int value, int direction);
   int SettleFade();
 
-  QWidget* main_;
+  QPointer<QWidget> main_;
   int mainOpacity_ = 255;
   int samOpacity_ = 255;
   bool trackMoves_ = false;
@@ -138,13 +138,13 @@ class TSamControl : public QObject {
  private:
   void LoadPicture(const QPixmap& picture);
 
-  QWidget* main_;
+  QPointer<QWidget> main_;
   StartSettings& start_;
   SetupSettings& setup_;
   std::string programDir_;
   std::string imagePath_;  // file system path of the SAM picture
   TSAMfrm* sam_;
-  QWidget* box_;
+  QPointer<QWidget> box_;  // placed on the options page, which may go first
 };
 
 // Shows or hides a top-level window's taskbar entry (a utility window has none).

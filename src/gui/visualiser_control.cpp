@@ -68,7 +68,7 @@ TVisualiserControl::TVisualiserControl(Show& show, Engine& engine, QPushButton* 
 
 TVisualiserControl::~TVisualiserControl() {
   link_.DisconnectVisualiser();
-  if (box_ && !box_->parent()) delete box_;
+  if (box_ && !box_->parent()) delete box_.data();
 }
 
 void TVisualiserControl::ShowPicture(VisualiserButton picture) {

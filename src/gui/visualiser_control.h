@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <string>
@@ -9,7 +11,6 @@
 #include "output/visualiser_link.h"
 
 class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace vdj {
@@ -48,11 +49,11 @@ class TVisualiserControl : public QObject {
   void FlushMessages();
 
   VisualiserLink link_;
-  QPushButton* button_;
+  QPointer<QPushButton> button_;
   std::string folder_;
   std::string code_;
   VisualiserButton picture_ = VisualiserButton::Missing;
-  QWidget* box_;
+  QPointer<QWidget> box_;  // placed on the Option page, which may go first
 };
 
 }  // namespace vdj
