@@ -1,4 +1,4 @@
-// Start-up from the show's files to the shown main window, and the saves at its close.
+// Start-up from the welcome window through the show's files to the shown main window, and the saves at its close.
 #include "app/console_app.h"
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include "gui/fader_form.h"
 #include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
+#include "gui/welcome_form.h"
 #include "storage/program_paths.h"
 
 namespace vdj {
@@ -35,9 +36,23 @@ bool ConsoleApp::Start() {
     if (std::filesystem::is_directory(share) && !SeedProgramDir(files_.programDir, share, &error))
       QMessageBox::warning(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
   }
+  // The welcome window comes first; its RUN builds the show for the chosen project.
+  welcome_ = std::make_unique<Twelcomeform>(*show_, files_);
+  connect(welcome_.get(), &Twelcomeform::languageChanged, this,
+          [](int language) { UiLanguage::Instance().Set(language); });
+  connect(welcome_.get(), &Twelcomeform::runRequested, this, [this] {
+    if (!StartShow()) welcome_->RunFailed();
+  });
+  welcome_->FormCreate();
+  welcome_->show();
+  return true;
+}
+
+bool ConsoleApp::StartShow() {
+  // The welcome window saved its choice into the folder's start settings; they are read again here.
   const OpenResult opened = OpenShowFiles(*show_, files_);
   if (!opened.ok) {
-    QMessageBox::critical(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(opened.fatal));
+    QMessageBox::critical(welcome_.get(), QStringLiteral("VeltranoDJ"), QString::fromStdString(opened.fatal));
     return false;
   }
 
@@ -61,9 +76,12 @@ bool ConsoleApp::Start() {
   hooks.saveProject = [this] {
     ShowErrors(SaveShowFiles(*show_, files_), QStringLiteral("Project not saved"));
   };
+  hooks.advanceProgress = [this](int step) { welcome_->AdvanceProgress(step); };
   hooks.closeWelcome = [this] {
     const QPoint pos = window_->rememberedPosition();
-    ShowErrors(SaveStartSettings(files_, pos.x(), pos.y()), QStringLiteral("Settings not saved"));
+    files_.start.FramePosx = pos.x();
+    files_.start.FramePosY = pos.y();
+    welcome_->close();  // saves the start settings
     QCoreApplication::quit();
   };
   window_->FormCreate();
@@ -73,16 +91,20 @@ bool ConsoleApp::Start() {
     files_.start.LabelDataTyp = byteMode;
     files_.start.LabelDataCol = colourMode;
   });
-  window_->show();
-  ShowErrors(opened.messages, QStringLiteral("VeltranoDJ"));
+  connect(welcome_.get(), &Twelcomeform::fadedOut, this, [this, messages = opened.messages] {
+    window_->show();
+    ShowErrors(messages, QStringLiteral("VeltranoDJ"));
+  });
+  welcome_->fadeOut();
   return true;
 }
 
 void ConsoleApp::BringToFront() {
-  if (!window_) return;
-  window_->showNormal();
-  window_->raise();
-  window_->activateWindow();
+  QWidget* front = window_ && window_->isVisible() ? static_cast<QWidget*>(window_.get()) : welcome_.get();
+  if (!front) return;
+  front->showNormal();
+  front->raise();
+  front->activateWindow();
 }
 
 }  // namespace vdj

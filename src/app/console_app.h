@@ -11,6 +11,7 @@
 namespace vdj {
 
 class TVeltrano_DJ;
+class Twelcomeform;
 
 class ConsoleApp : public QObject {
   Q_OBJECT
@@ -19,12 +20,15 @@ class ConsoleApp : public QObject {
   ConsoleApp();
   ~ConsoleApp() override;
 
-  // Loads the show's files, builds the main window (hidden while it is built) and shows it.
-  // False when the show cannot start; the reason has been shown.
+  // Shows the welcome window; its RUN starts the show.
   bool Start();
+  // Loads the show's files, builds the main window (hidden while it is built) and shows it
+  // once the welcome window has faded out. False when the show cannot start; the reason has been shown.
+  bool StartShow();
   Show& show() { return *show_; }
   ShowFiles& files() { return files_; }
   TVeltrano_DJ* mainWindow() { return window_.get(); }
+  Twelcomeform* welcomeWindow() { return welcome_.get(); }
 
  public slots:
   void BringToFront();
@@ -34,6 +38,7 @@ class ConsoleApp : public QObject {
 
   std::unique_ptr<Show> show_;
   ShowFiles files_;
+  std::unique_ptr<Twelcomeform> welcome_;  // outlives the main window
   std::unique_ptr<TVeltrano_DJ> window_;
 };
 

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -237,6 +238,7 @@ void Twelcomeform::BuildWindow() {
 
 void Twelcomeform::FormCreate() {
   setWindowFlag(Qt::FramelessWindowHint, true);
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   UpdaterHandOver(files_.programDir);
   versionLabel_->setText(QStringLiteral("V") + QStringLiteral(VDJ_VERSION_TEXT));
 
@@ -429,10 +431,21 @@ void Twelcomeform::glExtSpeedButton3Click() {
   emit runRequested(QString::fromStdString(files_.projectDataFolder));
 }
 
+void Twelcomeform::RunFailed() {
+  Gauge->hide();
+  startLabel_->hide();
+  ListBox1->show();
+  XButtonGly1->show();
+  XButtonGly2->show();
+  XButtonGly3->show();
+}
+
 void Twelcomeform::glExtSpeedButton6Click() { close(); }
 
 void Twelcomeform::AdvanceProgress(int step) {
-  if (Gauge->value() < 100) Gauge->setValue(std::min(100, Gauge->value() + step));
+  if (Gauge->value() >= 100) return;
+  Gauge->setValue(std::min(100, Gauge->value() + step));
+  Gauge->repaint();  // the main window is being built: no event loop runs until it is done
 }
 
 void Twelcomeform::fadeOut() {

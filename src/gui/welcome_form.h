@@ -67,6 +67,8 @@ class Twelcomeform : public QWidget {
   // The show has started: the progress bar full, the window fades out and hides.
   void fadeOut();
   void setLanguage(int language);  // 1 English, 2 German
+  // The show could not start (the reason has been shown): the list and buttons come back.
+  void RunFailed();
 
   void Neu1Click();
   void umbenenne1Click();

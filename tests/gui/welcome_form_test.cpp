@@ -179,6 +179,12 @@ class WelcomeFormTest : public QObject {
     w->fadeOut();
     QTRY_COMPARE(faded.count(), 1);
     QVERIFY(!w->isVisible());
+
+    // The main window's close sequence closes the hidden welcome window, which saves the start settings.
+    files_.start.FramePosx = 77;
+    w->close();
+    QVERIFY(ReadStartSettings(files_.settingsFile(), saved));
+    QCOMPARE(saved.FramePosx, 77);
   }
 
   void firstRunIntroductionOffersTheDemo() {
