@@ -12,6 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <memory>
+
+#include "artnet_packet.h"
+#include "ini_file.h"
+#include "udp_sender.h"
 #include "vdj_visualiser.h"
 
 namespace {
@@ -31,6 +39,52 @@ struct State {
   int writes = 0;
 };
 State g;
+
+// Optional forwarding of the universe as Art-Net, for a visualiser on this or another machine.
+// Set in $XDG_CONFIG_HOME/VeltranoDJ/plugins/visualiser.ini, section [artnet]: forward=1, address, universe.
+class ArtNetForward {
+ public:
+  static std::unique_ptr<ArtNetForward> FromSettings() {
+    using vdjplug::SettingKind;
+    static const std::vector<vdjplug::SettingSpec> entries = {
+        {"forward", "Forward as Art-Net", SettingKind::Integer, 0, 1, "0"},
+        {"address", "Receiver address (empty: broadcast)", SettingKind::Ipv4OrEmpty, 0, 0, "127.0.0.1"},
+        {"universe", "Art-Net port address", SettingKind::Integer, 0, vdjplug::kArtNetMaxPortAddress, "0"},
+    };
+    std::string text;
+    vdjplug::ReadTextFile(vdjplug::PluginSettingsPath("visualiser"), &text);
+    const vdjplug::Settings s = vdjplug::ResolveSettings(entries, vdjplug::ParseIniSection(text, "artnet"));
+    if (s.Int("forward") != 1) return nullptr;
+    in_addr a{};
+    a.s_addr = htonl(INADDR_BROADCAST);
+    if (!s.Text("address").empty()) inet_pton(AF_INET, s.Text("address").c_str(), &a);
+    auto f = std::make_unique<ArtNetForward>(static_cast<std::uint16_t>(s.Int("universe")));
+    if (!f->udp_.Open(ntohl(a.s_addr), vdjplug::kArtNetPort)) return nullptr;
+    return f;
+  }
+  explicit ArtNetForward(std::uint16_t portAddress) : portAddress_(portAddress) {}
+
+  // At most 40 frames a second; an unchanged universe still goes out once a second.
+  void Offer(const std::array<uint8_t, kChannels>& universe, bool changed) {
+    pending_ = pending_ || changed;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(pending_ ? 25 : 1000)) return;
+    last_ = now;
+    pending_ = false;
+    seq_ = vdjplug::NextArtNetSequence(seq_);
+    const std::size_t n = vdjplug::BuildArtDmx(packet_, seq_, portAddress_, universe);
+    if (n > 0) udp_.Send(packet_.data(), n);
+  }
+
+ private:
+  vdjplug::UdpSender udp_{"visualiser"};
+  std::uint16_t portAddress_;
+  std::uint8_t seq_ = 0;
+  bool pending_ = true;
+  std::chrono::steady_clock::time_point last_{};
+  std::array<std::uint8_t, vdjplug::kArtDmxMaxSize> packet_{};
+};
+std::unique_ptr<ArtNetForward> g_forward;
 
 int Value(int channel) { return channel >= 1 && channel <= kChannels ? g.universe[static_cast<std::size_t>(channel - 1)] : 0; }
 
@@ -196,6 +250,7 @@ QPointer<VisualiserWindow> g_window;
 extern "C" {
 
 VDJ_VISUALISER_EXPORT int32_t DasMevStart(const char* program, const char* code) {
+  g_forward = ArtNetForward::FromSettings();
   // Without a running Qt application there is nowhere to show the view; the data is still taken.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
   if (!g_window) g_window = new VisualiserWindow(QString::fromUtf8(program ? program : ""), QString::fromUtf8(code ? code : ""));
@@ -206,8 +261,12 @@ VDJ_VISUALISER_EXPORT int32_t DasMevStart(const char* program, const char* code)
 
 VDJ_VISUALISER_EXPORT int32_t DasMevWriteDmx(int32_t universe, const uint8_t* channels) {
   if (universe != 0 || channels == nullptr) return 0;
-  std::memcpy(g.universe.data(), channels, kChannels);
-  g.dirty = true;
+  const bool changed = std::memcmp(g.universe.data(), channels, kChannels) != 0;
+  if (changed) {
+    std::memcpy(g.universe.data(), channels, kChannels);
+    g.dirty = true;
+  }
+  if (g_forward) g_forward->Offer(g.universe, changed);
   ++g.writes;
   return 1;
 }
@@ -222,6 +281,7 @@ VDJ_VISUALISER_EXPORT int32_t DasMevCommand(int32_t command, int32_t) {
 }
 
 VDJ_VISUALISER_EXPORT int32_t DasMevClose(void) {
+  g_forward.reset();
   delete g_window.data();
   g_window = nullptr;
   g.fixtures.clear();
