@@ -13,6 +13,7 @@ constexpr const char* kHelp =
     R"(usage: vdj-tool picture par -o FOLDER [--count N] [--size WxH]
        vdj-tool picture channel CODE -o FILE.bmp
        vdj-tool picture device KIND -o FILE.jpg
+       vdj-tool picture texture -o FOLDER
 
 par      writes the PAR pictures Par_0.bmp .. Par_<N-1>.bmp (default N = 25, at most 256;
          default size 32x32, at most 256x256) as 24-bit .BMP files. Par_0 is "no PAR
@@ -24,6 +25,7 @@ channel  writes the 32 x 32 .BMP picture of function code CODE (0..255): 1 horiz
          (red, green, blue or white, with dots counting its colour group); others a fader.
 device   writes a 160 x 120 JPEG device picture; KIND is moving-head, scanner, par, bar
          or other.
+texture  writes the background tiles 1.bmp .. 6.bmp (64 x 64) of the six colour schemes.
 Files are written to a temporary file and renamed; a failure exits with status 1.
 )";
 
@@ -66,6 +68,15 @@ int RunPicture(const Args& args) {
                        EncodeBmp(ParPicture(n, w, h)));
     return 0;
   }
+  if (verb == "texture") {
+    const std::string out = Output(args, 1);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    for (int n = 1; n <= 6; ++n)
+      WritePictureFile((std::filesystem::path(out) / (std::to_string(n) + ".bmp")).string(),
+                       EncodeBmp(TexturePicture(n, 64, 64)));
+    return 0;
+  }
   if (verb == "channel") {
     if (args.size() != 4) throw UsageError{"channel expects CODE -o FILE.bmp"};
     WritePictureFile(Output(args, 2), EncodeBmp(ChannelPicture(ParseIndex("CODE", args[1], 0, 255))));
@@ -87,7 +98,7 @@ int RunPicture(const Args& args) {
   throw UsageError{"unknown verb '" + verb + "' (see --help)"};
 }
 
-const Register reg("picture", "generate PAR, channel and device pictures", RunPicture);
+const Register reg("picture", "generate PAR, channel, device and background pictures", RunPicture);
 
 }  // namespace
 }  // namespace vdjtool

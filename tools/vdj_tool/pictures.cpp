@@ -172,6 +172,30 @@ std::uint32_t ParTypeColour(int k) {
   return Rgb(static_cast<int>(w & 0xFF), static_cast<int>((w >> 8) & 0xFF), static_cast<int>((w >> 16) & 0xFF));
 }
 
+Canvas TexturePicture(int scheme, int w, int h) {
+  static const std::uint32_t base[6] = {Rgb(18, 18, 20), Rgb(40, 42, 47), Rgb(170, 174, 180),
+                                        Rgb(70, 48, 32), Rgb(22, 36, 64),  Rgb(56, 20, 20)};
+  const std::uint32_t b = base[std::clamp(scheme, 1, 6) - 1];
+  const int br = static_cast<int>(b >> 16 & 0xFF), bg = static_cast<int>(b >> 8 & 0xFF), bb = static_cast<int>(b & 0xFF);
+  Canvas c(w, h, b);
+  const double pi = 3.14159265358979323846;
+  for (int y = 0; y < h; ++y) {
+    // Brushed lines: whole periods across the tile so it repeats without a seam.
+    const double streak = 3.0 * std::sin(2 * pi * 3 * y / h) + 2.0 * std::sin(2 * pi * 7 * y / h + 1.3);
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t n = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u ^ 0x9e3779b9u);
+      n ^= n >> 13;
+      n *= 0x5bd1e995u;
+      n ^= n >> 15;
+      const double grain = static_cast<double>(n % 9) - 4.0;
+      const double sheen = 2.0 * std::sin(2 * pi * x / w);
+      const int d = static_cast<int>(std::lround(streak + grain + sheen));
+      c.Set(x, y, Rgb(std::clamp(br + d, 0, 255), std::clamp(bg + d, 0, 255), std::clamp(bb + d, 0, 255)));
+    }
+  }
+  return c;
+}
+
 Canvas ParPicture(int n, int w, int h) {
   Canvas c(w, h, 0);
   const std::uint32_t body = Rgb(70, 70, 78), rim = Rgb(150, 150, 160);

@@ -38,6 +38,8 @@ Bytes EncodeJpeg(const Canvas& c, int quality = 85);
 std::uint32_t ParTypeColour(int k);
 // PAR picture n: 0 = "no PAR chosen", n >= 1 = a can lit in colour type n - 1.
 Canvas ParPicture(int n, int width, int height);
+// A seamless background tile for colour scheme 1..6 (brushed metal and fine grain in the scheme's colour).
+Canvas TexturePicture(int scheme, int width, int height);
 
 // The 32 x 32 picture of a channel function code (0..255; unknown codes get a plain fader).
 Canvas ChannelPicture(int function);
