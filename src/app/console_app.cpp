@@ -10,8 +10,10 @@
 #include "gui/fader_form.h"
 #include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
+#include "gui/visualiser_control.h"
 #include "gui/welcome_form.h"
 #include "storage/program_paths.h"
+#include "storage/user_registry.h"
 
 namespace vdj {
 
@@ -65,6 +67,13 @@ bool ConsoleApp::StartShow() {
   options.audio = &files_.audio;
   options.setup = &files_.setup;
   options.start = &files_.start;
+  options.libraryFile = files_.libraryFile();
+  options.settingsFile = files_.settingsFile();
+  {
+    UserRegistry reg(UserRegistryPath());
+    options.visualiserDir = ReadVisualiserFolder(reg);
+    options.visualiserCode = ReadVisualiserCode(reg);
+  }
   UiLanguage::Instance().Set(files_.start.Language);
   window_ = std::make_unique<TVeltrano_DJ>(*show_, options);
   ShowStartup(*show_);
@@ -81,6 +90,10 @@ bool ConsoleApp::StartShow() {
     const QPoint pos = window_->rememberedPosition();
     files_.start.FramePosx = pos.x();
     files_.start.FramePosY = pos.y();
+    UserRegistry reg(UserRegistryPath());
+    std::string error;
+    if (!WriteWelcomeRegistryValues(reg, VDJ_VERSION_TEXT, files_.programDir, window_->visualiser()->VisualiserDir(), &error))
+      ShowErrors({error}, QStringLiteral("Settings not saved"));
     welcome_->close();  // saves the start settings
     QCoreApplication::quit();
   };
@@ -92,6 +105,7 @@ bool ConsoleApp::StartShow() {
     files_.start.LabelDataCol = colourMode;
   });
   connect(welcome_.get(), &Twelcomeform::fadedOut, this, [this, messages = opened.messages] {
+    window_->ShowStartWindows();
     window_->show();
     ShowErrors(messages, QStringLiteral("VeltranoDJ"));
   });

@@ -104,6 +104,12 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   CheckBox2 = new QCheckBox(tr("devices synchronically starting"), general);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
   g->addWidget(CheckBox2, 5, 0, 1, 3);
+  CheckMidi = new QCheckBox(tr("MIDI - Control"), general);
+  CheckMidi->setObjectName(QStringLiteral("CheckMidi"));
+  g->addWidget(CheckMidi, 6, 0, 1, 3);
+  CheckKaleidoscope = new QCheckBox(tr("kaleidoscope aktiv"), general);
+  CheckKaleidoscope->setObjectName(QStringLiteral("CheckKaleidoscope"));
+  g->addWidget(CheckKaleidoscope, 7, 0, 1, 3);
   row->addWidget(general);
 
   // Look: colour scheme, knob, display colour, background picture.
@@ -178,6 +184,14 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   option(CheckBlack, [this](bool on) { options_.ShowStartsOff = on; });
   option(BlackOutCheck, [this](bool on) { options_.BlackoutRestore = on; });
   option(CheckSwitchStandBy, [this](bool on) { options_.SwitchStandby = on; });
+  option(CheckMidi, [this](bool on) {
+    start_.MidiActive = on;
+    emit midiActiveChanged(on);
+  });
+  option(CheckKaleidoscope, [this](bool on) {
+    start_.Kaleidoscope = on;
+    emit kaleidoscopeChanged(on);
+  });
 
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int scheme) {
     if (updating_ || scheme < 0) return;
@@ -228,6 +242,8 @@ void TOptionPage::ShowSettings() {
   CheckBlack->setChecked(options_.ShowStartsOff);
   BlackOutCheck->setChecked(options_.BlackoutRestore);
   CheckSwitchStandBy->setChecked(options_.SwitchStandby);
+  CheckMidi->setChecked(start_.MidiActive);
+  CheckKaleidoscope->setChecked(start_.Kaleidoscope);
   updating_ = false;
   ShowHintLabels();
 }

@@ -70,6 +70,8 @@ class TOptionPage : public QWidget {
   QCheckBox* CheckBlack;
   QCheckBox* BlackOutCheck;
   QCheckBox* CheckSwitchStandBy;
+  QCheckBox* CheckMidi;          // "MIDI - Control"
+  QCheckBox* CheckKaleidoscope;  // "kaleidoscope aktiv"
 
   // The picture dialogs; tests replace them. Return an empty string for "cancelled".
   std::function<QString(const QString& startFolder)> pickBackground;
@@ -81,6 +83,8 @@ class TOptionPage : public QWidget {
   void knobStyleChanged(int style);
   void displayColourChanged(int colour);
   void backgroundChanged(const QString& file);
+  void midiActiveChanged(bool on);
+  void kaleidoscopeChanged(bool on);
 
  private:
   void ShowHintLabels();

@@ -27,7 +27,16 @@
 #include "gui/audio_analysis_page.h"
 #include "gui/audio_control_dialog.h"
 #include "gui/beat_man_form.h"
+#include "gui/channel_overview_page.h"
+#include "gui/colour_dialog.h"
 #include "gui/controller_form.h"
+#include "gui/figure_dialog.h"
+#include "gui/kaleidoscope_form.h"
+#include "gui/midi_control_page.h"
+#include "gui/run_light_editor.h"
+#include "gui/sam_window.h"
+#include "gui/visualiser_control.h"
+#include "midi/console_midi_actions.h"
 #include "gui/device_setup_form.h"
 #include "gui/fog_setup_form.h"
 #include "gui/function_bank_panel.h"
@@ -188,8 +197,10 @@ void TVeltrano_DJ::FormCreate() {
   pageList_->setCurrentRow(0);
   console_->RefreshFunctionCaptions();
   Progress();
-  // 19. A display that is not running shows cleared.
+  // 19. A display that is not running shows cleared; the run light editor shows group 1; MIDI.
   if (!audioStreamTimer_->isActive()) ClearAnalyser();
+  runLight_->ShowRunLightProgram();
+  BuildMidi();
   // 20. Engine (1 ms) and output refresh (20 ms) timers on; the analogue levels run for the whole show.
   engineTimer_->setEnabled(true);
   refreshTimer_->setEnabled(true);
@@ -199,7 +210,8 @@ void TVeltrano_DJ::FormCreate() {
   // 22. Output plug-ins.
   LoadOutputPlugins();
   Progress();
-  // 23. The function-button handler once, as if the window had pressed it.
+  // 23. The channel overview; the function-button handler once, as if the window had pressed it.
+  overview_->Rebuild();
   console_->RecallFunction(0);
   Progress();
   UpdateStatus();
@@ -280,12 +292,9 @@ void TVeltrano_DJ::BuildPanels() {
   }
   BuildSound();
   // The Option page; it lists the loaded output plug-ins, a double-click opens a plug-in's set-up.
-  QWidget* optionPlaceholder = pages_->widget(0);
   optionPage_ = new TOptionPage(setup_, start_, show_.Options, pages_);
   optionPage_->programDir = QString::fromStdString(options_.programDir);
-  pages_->insertWidget(0, optionPage_);
-  pages_->removeWidget(optionPlaceholder);
-  delete optionPlaceholder;
+  ReplacePage(0, optionPage_);
   connect(optionPage_, &TOptionPage::languageChanged, this, [](int language) { UiLanguage::Instance().Set(language); });
   connect(optionPage_, &TOptionPage::schemeChanged, this, &TVeltrano_DJ::ApplyColourScheme);
   connect(optionPage_, &TOptionPage::knobStyleChanged, this, [](int style) { Fader::SetKnobStyle(style); });
@@ -331,6 +340,7 @@ void TVeltrano_DJ::BuildPanels() {
     statusMessage_ = text;
     UpdateStatus();
   });
+  BuildPages();
 
   connect(faderWindow_, &TFaderForm::controllerRequested, this, [this](int slot) {
     XButtonGly2Click();
@@ -383,6 +393,8 @@ void TVeltrano_DJ::SetFaderMeter(int slider, int value, int parType) { faderWind
 void TVeltrano_DJ::SetupButtonClick() {
   faderWindow_->hide();
   programEditor_->hide();
+  runLight_->ShowRunLightProgram();
+  overview_->Rebuild();
 }
 
 void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
@@ -398,17 +410,15 @@ void TVeltrano_DJ::XButtonGly1Click() {
 
 void TVeltrano_DJ::ExitButtonClick() {
   StoreAudioSettings();
+  sam_->StoreSettings();
+  midiPage_->StoreSettings(start_);
   if (hooks_.saveSettings) hooks_.saveSettings();
   close();
 }
 
 void TVeltrano_DJ::BuildSound() {
-  // The analysis page takes the place of the second set-up page.
-  QWidget* placeholder = pages_->widget(1);
   audioPage_ = new TAudioAnalysisPage(stl_.Analyser(), pages_);
-  pages_->insertWidget(1, audioPage_);
-  pages_->removeWidget(placeholder);
-  delete placeholder;
+  ReplacePage(1, audioPage_);
 
   sound_ = std::make_unique<SoundInput>(this, stl_);
   sound_->onStatusChanged = [this] { audioPage_->SetStatus(QString::fromStdString(sound_->StatusLabel())); };
@@ -430,6 +440,88 @@ void TVeltrano_DJ::BuildSound() {
   audioPage_->ShowControls();
 }
 
+void TVeltrano_DJ::BuildPages() {
+  const auto editorLanguage = [] {
+    return UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English;
+  };
+  runLight_ = new TRunLightEditor(show_, pages_, options_.libraryFile);
+  runLight_->setLanguage(editorLanguage());
+  connect(&UiLanguage::Instance(), &UiLanguage::changed, runLight_,
+          [this, editorLanguage] { runLight_->setLanguage(editorLanguage()); });
+  ReplacePage(2, runLight_);
+  connect(console_, &TKonsole1Form::groupSelected, runLight_, [this](int) { runLight_->ShowRunLightProgram(); });
+  connect(console_, &TKonsole1Form::runLightProgramChanged, runLight_, &TRunLightEditor::ShowRunLightProgram);
+  connect(console_, &TKonsole1Form::runLightStepMarked, runLight_, &TRunLightEditor::MarkRunLightStep);
+  console_->clocks().runLightEditorShowing = [this] { return runLight_->isVisible(); };
+
+  overview_ = new TChannelOverviewPage(show_, pages_);
+  ReplacePage(3, overview_);
+
+  std::string settingsFile = options_.settingsFile;
+  midiPage_ = new MidiControlPage(options_.programDir, settingsFile, pages_);
+  ReplacePage(4, midiPage_);
+
+  // The 3D button drives the visualiser library; its folder button sits with the plug-ins.
+  std::string folder = options_.visualiserDir;
+  const auto hasLibrary = [](const std::string& dir) {
+    return !dir.empty() && QFileInfo::exists(QString::fromStdString(dir) + QStringLiteral("/MEVP.so"));
+  };
+  if (!hasLibrary(folder) && hasLibrary(options_.programDir + "Visualiser")) folder = options_.programDir + "Visualiser";
+  visualiser_ = std::make_unique<TVisualiserControl>(show_, engine_, findChild<QPushButton*>(QStringLiteral("Magic3DButton")),
+                                                     folder, options_.visualiserCode);
+  optionPage_->pluginArea()->insertWidget(1, visualiser_->OptionsBox());
+  connect(overview_, &TChannelOverviewPage::rebuilt, this, [this](bool) { visualiser_->PatchChanged(); });
+}
+
+void TVeltrano_DJ::BuildMidi() {
+  FunctionBankPanel* bank = console_->memoryBank();
+  midiActions_ = std::make_unique<ConsoleMidiActions>(console_->controls(), console_->clocks(), stl_.Beats());
+  midiActions_->moveMidiCursor = [bank](int op) { bank->MoveMidiCursor(op); };
+  midiActions_->recallMappedFunction = [bank](int n, int function) { bank->RecallMappedFunction(n, function); };
+  midiActions_->toggleMainFade = [this] { sam_->ToggleMainFade(); };
+  midiActions_->now = [this] { return beatMan_->Now(); };
+  midiActions_->changed = [this] { console_->RefreshControls(); };
+  midiPage_->console = midiActions_.get();
+  midiPage_->activeFunction = [bank] { return bank->core().ActiveFunction; };
+  midiPage_->warnHook = [this](const QString& text) {
+    if (hooks_.warn) hooks_.warn(text);
+  };
+  connect(midiPage_, &MidiControlPage::cursorColourChanged, bank, [bank](const QColor& c) {
+    bank->core().MidiCursorColour =
+        static_cast<unsigned>(c.red()) | static_cast<unsigned>(c.green()) << 8 | static_cast<unsigned>(c.blue()) << 16;
+    bank->Redraw();
+  });
+  connect(midiPage_, &MidiControlPage::consoleMidiButtonEnabled, bank->midiButton(), &QWidget::setEnabled);
+  connect(midiPage_, &MidiControlPage::midiAvailable, this, [this, bank](bool available) {
+    bank->midiButton()->setEnabled(available);
+    midiPage_->setEnabled(available);
+  });
+  connect(midiPage_, &MidiControlPage::midiActiveChanged, this, [this, bank](bool on) {
+    bank->midiButton()->setVisible(on);
+    pageList_->item(4)->setHidden(!on);
+  });
+  connect(midiPage_, &MidiControlPage::statusText, this, [this](const QString& text) {
+    statusMessage_ = text;
+    UpdateStatus();
+  });
+  connect(midiPage_, &MidiControlPage::midiControlLost, bank, [bank] {
+    if (bank->core().MidiControlOn) bank->xButtonMidiControlClick();
+  });
+  connect(bank, &FunctionBankPanel::midiInputsRequested, midiPage_, &MidiControlPage::SetMidiControlOn);
+  connect(bank, &FunctionBankPanel::midiSettingsEnabled, midiPage_, &QWidget::setEnabled);
+  connect(optionPage_, &TOptionPage::midiActiveChanged, midiPage_, &MidiControlPage::SetMidiActive);
+  // The saved option and its handler, then the devices.
+  midiPage_->ApplySettings(start_);
+  midiPage_->SetMidiActive(start_.MidiActive);
+  pageList_->item(4)->setHidden(!start_.MidiActive);
+  bank->midiButton()->setVisible(start_.MidiActive);
+  midiPage_->InitMidi();
+}
+
+void TVeltrano_DJ::ShowStartWindows() {
+  if (sam_) sam_->ApplySamVisible();
+}
+
 void TVeltrano_DJ::BuildSetupWindows() {
   deviceSetup_ = new TDeviceSetupForm(show_, this);
   deviceSetup_->AttachToController(*programEditor_);
@@ -441,6 +533,28 @@ void TVeltrano_DJ::BuildSetupWindows() {
   fogSetup_->AttachToConsole(*console_);
   switchSetup_ = new TSwitchSetupForm(show_, this);
   switchSetup_->AttachToConsole(*console_);
+  connect(parsSetup_, &TParsSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
+  connect(fogSetup_, &TFogSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
+  connect(switchSetup_, &TSwitchSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
+  figureDialog_ = new TFigurenDialogfrm(*programEditor_, this, options_.programDir);
+  colourDialog_ = new TColorDialogfrm(*programEditor_, this);
+  connect(programEditor_, &TControllerForm::figureEditorRequested, figureDialog_, &TFigurenDialogfrm::Open);
+  connect(programEditor_, &TControllerForm::colourPickerRequested, colourDialog_, &TColorDialogfrm::Open);
+  // SAM window with its picture controls on the Option page.
+  sam_ = new TSamControl(this, start_, setup_, options_.programDir, this);
+  optionPage_->samArea()->addWidget(sam_->OptionsBox());
+  optionPage_->samArea()->addStretch();
+  connect(sam_, &TSamControl::taskbarEntryChanged, this, [this](bool shown) { SetTaskbarEntryShown(this, shown); });
+  // The kaleidoscope paints into the analyser display while the analysis is off.
+  kaleidoscope_ = new TKaleidoscopefrm(this);
+  kaleidoscope_->analyserRunning = [this] { return audioStreamTimer_->isActive(); };
+  connect(kaleidoscope_, &TKaleidoscopefrm::clearAnalyser, this, &TVeltrano_DJ::ClearAnalyser);
+  connect(kaleidoscope_, &TKaleidoscopefrm::frameReady, this, [this](const QImage& picture) {
+    audioPage_->PaintBoxdraw->SetPicture(picture);
+    if (audioDialog_ && audioDialog_->isVisible()) audioDialog_->PaintBoxdraw->SetPicture(picture);
+  });
+  connect(optionPage_, &TOptionPage::kaleidoscopeChanged, kaleidoscope_, &TKaleidoscopefrm::SetKaleidoscopeActive);
+  kaleidoscope_->SetKaleidoscopeActive(start_.Kaleidoscope);
   fogThread_ = std::make_unique<TFogTimeThread>(show_);
   AttachFogThread(*fogThread_, *console_, [this](const QString& text) {
     if (hooks_.warn) hooks_.warn(text);
@@ -457,7 +571,14 @@ void TVeltrano_DJ::ListAudioInputs() {
   beatMan_->SetAudioButtonVisible(false);
 }
 
-bool TVeltrano_DJ::audioPageListed() const { return pageList_ && !pageList_->item(1)->isHidden(); }
+bool TVeltrano_DJ::pageListed(int page) const { return pageList_ && !pageList_->item(page)->isHidden(); }
+
+void TVeltrano_DJ::ReplacePage(int index, QWidget* page) {
+  QWidget* placeholder = pages_->widget(index);
+  pages_->insertWidget(index, page);
+  pages_->removeWidget(placeholder);
+  delete placeholder;
+}
 
 void TVeltrano_DJ::StoreAudioSettings() {
   stl_.Analyser().StoreSettings(audio_);
@@ -569,7 +690,8 @@ void TVeltrano_DJ::closeEvent(QCloseEvent* e) {
 }
 
 void TVeltrano_DJ::FormClose() {
-  // 1. MIDI input closes with the MIDI issue. 2. Standby for the ticks that follow.
+  // 1. MIDI input closed. 2. Standby for the ticks that follow.
+  midiPage_->CloseDevs();
   show_.Console.StandbyOn = 1;
   UpdateStatus();
   // 3.
@@ -577,7 +699,8 @@ void TVeltrano_DJ::FormClose() {
   beatMan_->ManBeatTimer->setEnabled(false);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   WaitProcessing(250);
-  // 4. The visualiser disconnects with its issue. 5.
+  // 4. The visualiser disconnected. 5.
+  visualiser_->DisconnectVisualiser();
   WaitProcessing(250);
   rememberedPos_ = pos();
   // 6.

@@ -25,7 +25,16 @@ class QTimer;
 
 namespace vdj {
 
+class ConsoleMidiActions;
+class MidiControlPage;
 class SoundInput;
+class TChannelOverviewPage;
+class TColorDialogfrm;
+class TFigurenDialogfrm;
+class TKaleidoscopefrm;
+class TRunLightEditor;
+class TSamControl;
+class TVisualiserControl;
 class TDeviceSetupForm;
 class TFogSetupForm;
 class TFogTimeThread;
@@ -69,6 +78,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     AudioSettings* audio = nullptr;      // section "AudioSetup"; the exit button writes it back; null: defaults
     SetupSettings* setup = nullptr;      // section "SetupSection"; the Option page changes it; null: defaults
     StartSettings* start = nullptr;      // the language lives here; null: defaults
+    std::string libraryFile;             // the run light editor's "save" writes here; empty: no saving
+    std::string settingsFile;            // MIDI "save" stores "MidiActive" here; empty: not stored
+    std::string visualiserDir;           // where the visualiser library is looked for; empty: the shipped one
+    std::string visualiserCode = "VTDJMV";
   };
 
   TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);
@@ -94,6 +107,18 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TParsSetupForm* parsSetup() const { return parsSetup_; }
   TFogSetupForm* fogSetup() const { return fogSetup_; }
   TSwitchSetupForm* switchSetup() const { return switchSetup_; }
+  TRunLightEditor* runLightEditor() const { return runLight_; }
+  TChannelOverviewPage* channelOverview() const { return overview_; }
+  MidiControlPage* midiPage() const { return midiPage_; }
+  TSamControl* sam() const { return sam_; }
+  TKaleidoscopefrm* kaleidoscope() const { return kaleidoscope_; }
+  TFigurenDialogfrm* figureDialog() const { return figureDialog_; }
+  TColorDialogfrm* colourDialog() const { return colourDialog_; }
+  TVisualiserControl* visualiser() const { return visualiser_.get(); }
+  // Whether a set-up page is offered in the page list (0 Option .. 4 Midi Control).
+  bool pageListed(int page) const;
+  // After the welcome window is gone: the SAM window as the settings say.
+  void ShowStartWindows();
   // Colours, knob style, display colour and background picture of a colour scheme, in all windows.
   void ApplyColourScheme(int scheme);
   void ApplyDisplayColour(int colour);
@@ -103,7 +128,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   HighResTimer& analogLevelTimer() { return *analogTimer_; }
   QTimer& audioStreamTimer() { return *audioStreamTimer_; }
   // Whether the "Audio Analysis" page is offered in the page list.
-  bool audioPageListed() const;
+  bool audioPageListed() const { return pageListed(1); }
   // Controls of the audio page, beat manager presets and the chosen input into the audio settings.
   void StoreAudioSettings();
 
@@ -141,6 +166,9 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void FillPluginGrid();
   void BuildSound();
   void BuildSetupWindows();
+  void BuildPages();
+  void BuildMidi();
+  void ReplacePage(int index, QWidget* page);
   void ListAudioInputs();
   void AudioStreamTimerTimer();
   void CHHighResTimer2Timer();
@@ -199,6 +227,16 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TSwitchSetupForm* switchSetup_ = nullptr;
   std::unique_ptr<TFogTimeThread> fogThread_;
   TInputDlgForm* inputDialog_ = nullptr;
+  TRunLightEditor* runLight_ = nullptr;
+  TChannelOverviewPage* overview_ = nullptr;
+  MidiControlPage* midiPage_ = nullptr;
+  std::unique_ptr<ConsoleMidiActions> midiActions_;
+  TSamControl* sam_ = nullptr;
+  TKaleidoscopefrm* kaleidoscope_ = nullptr;
+  TFigurenDialogfrm* figureDialog_ = nullptr;
+  TColorDialogfrm* colourDialog_ = nullptr;
+  // Unregisters itself from the engine: declared after it, so it goes first.
+  std::unique_ptr<TVisualiserControl> visualiser_;
   TAudioCltDialogfrm* audioDialog_ = nullptr;
   HighResTimer* analogTimer_;
   QTimer* audioStreamTimer_;

@@ -1,4 +1,5 @@
 // Main window wiring: standby start, ticking engine, geometry, panel switching, close order.
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
@@ -65,8 +66,12 @@ class MainWindowTest : public QObject {
     w.FormCreate();
     w.show();
     Click(w, "SetupButton");
-    QTest::qWait(50);
-    w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/setup_panel.png"));
+    auto* pages = w.findChild<QListWidget*>(QStringLiteral("pageList"));
+    for (int p = 0; p < pages->count(); ++p) {
+      pages->setCurrentRow(p);
+      QTest::qWait(50);
+      w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/setup_page_%1.png").arg(p));
+    }
     w.hooks().confirmClose = [] { return true; };
   }
 
