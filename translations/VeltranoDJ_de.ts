@@ -12,16 +12,40 @@
         <translation>%1 Kanal/Kanäle</translation>
     </message>
     <message>
+        <source>1 channel(s)</source>
+        <translation>1 Kanal/Kanäle</translation>
+    </message>
+    <message>
         <source>1. Group</source>
         <translation>1. Gruppe</translation>
+    </message>
+    <message>
+        <source>1. group</source>
+        <translation>Gruppe 1</translation>
+    </message>
+    <message>
+        <source>2 channel(s)</source>
+        <translation>2 Kanal/Kanäle</translation>
     </message>
     <message>
         <source>2. Group</source>
         <translation>2. Gruppe</translation>
     </message>
     <message>
+        <source>2. group</source>
+        <translation>Gruppe 2</translation>
+    </message>
+    <message>
+        <source>3 channel(s)</source>
+        <translation>3 Kanal/Kanäle</translation>
+    </message>
+    <message>
         <source>3. Group</source>
         <translation>3. Gruppe</translation>
+    </message>
+    <message>
+        <source>3. group</source>
+        <translation>Gruppe 3</translation>
     </message>
     <message>
         <source>3D Visualizer folder</source>
@@ -38,6 +62,18 @@
     <message>
         <source>3D visualiser connected</source>
         <translation>3D-Visualizer verbunden</translation>
+    </message>
+    <message>
+        <source>4 channel(s)</source>
+        <translation>4 Kanal/Kanäle</translation>
+    </message>
+    <message>
+        <source>4.     free</source>
+        <translation>4.     frei</translation>
+    </message>
+    <message>
+        <source>5 channel(s)</source>
+        <translation>5 Kanal/Kanäle</translation>
     </message>
     <message>
         <source>AUDIO
@@ -94,6 +130,14 @@ EIN</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
+        <source>Channel 1</source>
+        <translation>Kanal 1</translation>
+    </message>
+    <message>
+        <source>Channel F A S T Mode</source>
+        <translation>Kanal S C H N E L L Modus</translation>
+    </message>
+    <message>
         <source>Channel Overview</source>
         <translation>Kanalübersicht</translation>
     </message>
@@ -104,6 +148,10 @@ EIN</translation>
     <message>
         <source>Color</source>
         <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Color Panel</source>
+        <translation>Farbfeld</translation>
     </message>
     <message>
         <source>Colour order</source>
@@ -134,8 +182,20 @@ EIN</translation>
         <translation>Standardwert:</translation>
     </message>
     <message>
+        <source>Del</source>
+        <translation>Lösch</translation>
+    </message>
+    <message>
+        <source>Device-Editor</source>
+        <translation>Geräte-Editor</translation>
+    </message>
+    <message>
         <source>Dimmer Profiles</source>
         <translation>Dimmerprofile</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Runter</translation>
     </message>
     <message>
         <source>EXIT</source>
@@ -174,8 +234,16 @@ EIN</translation>
         <translation>Blitz</translation>
     </message>
     <message>
+        <source>Flash Timer</source>
+        <translation>Blitz-Timer</translation>
+    </message>
+    <message>
         <source>Fog Control</source>
         <translation>Nebelsteuerung</translation>
+    </message>
+    <message>
+        <source>Fogger Flash</source>
+        <translation>Nebelstoß</translation>
     </message>
     <message>
         <source>Function:</source>
@@ -194,6 +262,18 @@ EIN</translation>
         <translation>Gruppe</translation>
     </message>
     <message>
+        <source>Group 1 ON/OFF</source>
+        <translation>Gruppe 1 EIN/AUS</translation>
+    </message>
+    <message>
+        <source>Group 2 ON/OFF</source>
+        <translation>Gruppe 2 EIN/AUS</translation>
+    </message>
+    <message>
+        <source>Group 3 ON/OFF</source>
+        <translation>Gruppe 3 EIN/AUS</translation>
+    </message>
+    <message>
         <source>Group:</source>
         <translation>Gruppe:</translation>
     </message>
@@ -204,6 +284,10 @@ EIN</translation>
     <message>
         <source>LED / analog Par's</source>
         <translation>LED / analoge Pars</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
     </message>
     <message>
         <source>MIDI - Control</source>
@@ -250,12 +334,20 @@ EIN</translation>
         <translation>Spiegel aus</translation>
     </message>
     <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
         <source>Name:</source>
         <translation>Name:</translation>
     </message>
     <message>
         <source>No program is set up to show %1.</source>
         <translation>Kein Programm eingerichtet, um %1 anzuzeigen.</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>AUS</translation>
     </message>
     <message>
         <source>ON/OFF</source>
@@ -282,6 +374,10 @@ EIN</translation>
         <translation>Ausgabe-Plug-in</translation>
     </message>
     <message>
+        <source>Paint</source>
+        <translation>Malen</translation>
+    </message>
+    <message>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -294,6 +390,74 @@ EIN</translation>
         <translation>Programm</translation>
     </message>
     <message>
+        <source>Program 1</source>
+        <translation>Programm 1</translation>
+    </message>
+    <message>
+        <source>Program 10</source>
+        <translation>Programm 10</translation>
+    </message>
+    <message>
+        <source>Program 11</source>
+        <translation>Programm 11</translation>
+    </message>
+    <message>
+        <source>Program 12</source>
+        <translation>Programm 12</translation>
+    </message>
+    <message>
+        <source>Program 13</source>
+        <translation>Programm 13</translation>
+    </message>
+    <message>
+        <source>Program 14</source>
+        <translation>Programm 14</translation>
+    </message>
+    <message>
+        <source>Program 15</source>
+        <translation>Programm 15</translation>
+    </message>
+    <message>
+        <source>Program 16</source>
+        <translation>Programm 16</translation>
+    </message>
+    <message>
+        <source>Program 2</source>
+        <translation>Programm 2</translation>
+    </message>
+    <message>
+        <source>Program 3</source>
+        <translation>Programm 3</translation>
+    </message>
+    <message>
+        <source>Program 4</source>
+        <translation>Programm 4</translation>
+    </message>
+    <message>
+        <source>Program 5</source>
+        <translation>Programm 5</translation>
+    </message>
+    <message>
+        <source>Program 6</source>
+        <translation>Programm 6</translation>
+    </message>
+    <message>
+        <source>Program 7</source>
+        <translation>Programm 7</translation>
+    </message>
+    <message>
+        <source>Program 8</source>
+        <translation>Programm 8</translation>
+    </message>
+    <message>
+        <source>Program 9</source>
+        <translation>Programm 9</translation>
+    </message>
+    <message>
+        <source>Program visible/invisible</source>
+        <translation>Programm sichtbar/unsichtbar</translation>
+    </message>
+    <message>
         <source>RUN</source>
         <translation>START</translation>
     </message>
@@ -304,6 +468,10 @@ EIN</translation>
     <message>
         <source>Red</source>
         <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
     </message>
     <message>
         <source>Run Light Editor</source>
@@ -322,12 +490,24 @@ EIN</translation>
         <translation>BEREITSCHAFT</translation>
     </message>
     <message>
+        <source>Sel</source>
+        <translation>Ausw.</translation>
+    </message>
+    <message>
         <source>Select a directory</source>
         <translation>Ordner wählen</translation>
     </message>
     <message>
+        <source>Set Program</source>
+        <translation>Programm setzen</translation>
+    </message>
+    <message>
         <source>Setup</source>
         <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>Show Text</source>
+        <translation>Text anzeigen</translation>
     </message>
     <message>
         <source>Silver</source>
@@ -482,6 +662,10 @@ drück mich</translation>
         <translation>Tempo-Regler</translation>
     </message>
     <message>
+        <source>Stack</source>
+        <translation>Stapel</translation>
+    </message>
+    <message>
         <source>Standby</source>
         <translation>Bereitschaft</translation>
     </message>
@@ -510,6 +694,22 @@ drück mich</translation>
         <translation>Schalter</translation>
     </message>
     <message>
+        <source>Switch 1</source>
+        <translation>Schalter 1</translation>
+    </message>
+    <message>
+        <source>Switch 2</source>
+        <translation>Schalter 2</translation>
+    </message>
+    <message>
+        <source>Switch 3</source>
+        <translation>Schalter 3</translation>
+    </message>
+    <message>
+        <source>Switch 4</source>
+        <translation>Schalter 4</translation>
+    </message>
+    <message>
         <source>Switch Channel 1</source>
         <translation>Schaltkanal 1</translation>
     </message>
@@ -528,6 +728,10 @@ drück mich</translation>
     <message>
         <source>Tab</source>
         <translation>Tipp</translation>
+    </message>
+    <message>
+        <source>Tab Sync</source>
+        <translation>Tipp Sync</translation>
     </message>
     <message>
         <source>Tab-Synchron</source>
@@ -562,8 +766,20 @@ drück mich</translation>
         <translation>Timer EIN</translation>
     </message>
     <message>
+        <source>Up</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
         <source>Update available </source>
         <translation>Update verfügbar </translation>
+    </message>
+    <message>
+        <source>Visualiser</source>
+        <translation>Visualisierung</translation>
+    </message>
+    <message>
+        <source>Working</source>
+        <translation>Arbeit</translation>
     </message>
     <message>
         <source>X-Axis</source>
@@ -638,6 +854,10 @@ drück mich</translation>
         <translation>Namen ändern</translation>
     </message>
     <message>
+        <source>circle/ellypse</source>
+        <translation>Kreis/Ellipse</translation>
+    </message>
+    <message>
         <source>clear</source>
         <translation>löschen</translation>
     </message>
@@ -664,6 +884,10 @@ drück mich</translation>
     <message>
         <source>copy step</source>
         <translation>Schritt kopieren</translation>
+    </message>
+    <message>
+        <source>cosinus</source>
+        <translation>Kosinus</translation>
     </message>
     <message>
         <source>cyan</source>
@@ -754,6 +978,10 @@ drück mich</translation>
         <translation>Gerätebereich 1-16</translation>
     </message>
     <message>
+        <source>exit</source>
+        <translation>verlassen</translation>
+    </message>
+    <message>
         <source>exponentially</source>
         <translation>exponentiell</translation>
     </message>
@@ -810,6 +1038,10 @@ drück mich</translation>
         <translation>Pausenzeit</translation>
     </message>
     <message>
+        <source>kaleidoscope aktiv</source>
+        <translation>Kaleidoskop aktiv</translation>
+    </message>
+    <message>
         <source>language</source>
         <translation>Sprache</translation>
     </message>
@@ -846,6 +1078,10 @@ drück mich</translation>
         <translation>Bild laden</translation>
     </message>
     <message>
+        <source>loop</source>
+        <translation>Schleife</translation>
+    </message>
+    <message>
         <source>manual</source>
         <translation>Handbuch</translation>
     </message>
@@ -864,6 +1100,14 @@ drück mich</translation>
     <message>
         <source>mirror Y</source>
         <translation>Y spiegeln</translation>
+    </message>
+    <message>
+        <source>move down</source>
+        <translation>nach unten</translation>
+    </message>
+    <message>
+        <source>move up</source>
+        <translation>nach oben</translation>
     </message>
     <message>
         <source>new arrangement</source>
@@ -918,6 +1162,10 @@ drück mich</translation>
         <translation>Viertelsinus neg.</translation>
     </message>
     <message>
+        <source>random</source>
+        <translation>zufällig</translation>
+    </message>
+    <message>
         <source>red</source>
         <translation>rot</translation>
     </message>
@@ -928,6 +1176,10 @@ drück mich</translation>
     <message>
         <source>rename project</source>
         <translation>Projekt umbenennen</translation>
+    </message>
+    <message>
+        <source>reverse</source>
+        <translation>rückwärts</translation>
     </message>
     <message>
         <source>right button: fog set-up</source>
@@ -1014,6 +1266,10 @@ drück mich</translation>
         <translation>Sinus 4x</translation>
     </message>
     <message>
+        <source>sinus</source>
+        <translation>Sinus</translation>
+    </message>
+    <message>
         <source>sinus largely</source>
         <translation>Sinus groß</translation>
     </message>
@@ -1044,6 +1300,14 @@ drück mich</translation>
     <message>
         <source>strobe  75%</source>
         <translation>Stroboskop  75%</translation>
+    </message>
+    <message>
+        <source>swing cos</source>
+        <translation>Pendel cos</translation>
+    </message>
+    <message>
+        <source>swing xin</source>
+        <translation>Pendel sin</translation>
     </message>
     <message>
         <source>switch</source>

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,7 +18,6 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -49,6 +47,7 @@
 #include "gui/colour_schemes.h"
 #include "gui/konsole1_form.h"
 #include "gui/language.h"
+#include "gui/manual.h"
 #include "gui/option_page.h"
 #include "gui/setup_dialog.h"
 #include "gui/widgets/led_button.h"
@@ -400,12 +399,8 @@ void TVeltrano_DJ::SetupButtonClick() {
 void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
 
 void TVeltrano_DJ::XButtonGly1Click() {
-  const QString manual = QString::fromStdString(FindProgramDir(CurrentExecutablePath())) + QStringLiteral("Veltrano_DJ.pdf");
-  if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
-    QMessageBox::critical(this, QStringLiteral("ERROR"),
-                          tr("The manual %1 cannot be opened: the file was not found or no viewer is set up.")
-                              .arg(manual));
-  }
+  OpenManual(this, QString::fromStdString(options_.programDir.empty() ? FindProgramDir(CurrentExecutablePath())
+                                                                       : options_.programDir));
 }
 
 void TVeltrano_DJ::ExitButtonClick() {
