@@ -17,7 +17,8 @@
 
 namespace vdj {
 
-ConsoleApp::ConsoleApp() : show_(std::make_unique<Show>()) {}
+ConsoleApp::ConsoleApp(std::string programDir)
+    : programDirOverride_(std::move(programDir)), show_(std::make_unique<Show>()) {}
 
 ConsoleApp::~ConsoleApp() = default;
 
@@ -30,7 +31,7 @@ void ConsoleApp::ShowErrors(const std::vector<std::string>& errors, const QStrin
 
 bool ConsoleApp::Start() {
   const std::string exe = CurrentExecutablePath();
-  files_.programDir = FindProgramDir(exe);
+  files_.programDir = programDirOverride_.empty() ? FindProgramDir(exe) : programDirOverride_;
   if (files_.programDir.rfind(XdgDataHome(), 0) == 0) {
     // An installed program: the per-user folder takes what it lacks from the shared data tree.
     const std::string share = std::filesystem::path(exe).parent_path().string() + "/../share/VeltranoDJ";

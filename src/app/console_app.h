@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 #include "console/show_files.h"
 #include "model/show.h"
@@ -17,7 +18,8 @@ class ConsoleApp : public QObject {
   Q_OBJECT
 
  public:
-  ConsoleApp();
+  // `programDir` (ending with '/') replaces the folder found from the executable.
+  explicit ConsoleApp(std::string programDir = {});
   ~ConsoleApp() override;
 
   // Shows the welcome window; its RUN starts the show.
@@ -36,6 +38,7 @@ class ConsoleApp : public QObject {
  private:
   void ShowErrors(const std::vector<std::string>& errors, const QString& title);
 
+  std::string programDirOverride_;
   std::unique_ptr<Show> show_;
   ShowFiles files_;
   std::unique_ptr<Twelcomeform> welcome_;  // outlives the main window
