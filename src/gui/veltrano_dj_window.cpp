@@ -374,13 +374,16 @@ void TVeltrano_DJ::FillPluginGrid() {
   }
 }
 
+// The setup panel is hidden, not only covered, so its displays never repaint the view above them.
 void TVeltrano_DJ::FadeButtonClick() {
   faderWindow_->show();
   programEditor_->hide();
+  setupPanel_->hide();
 }
 
 void TVeltrano_DJ::XButtonGly2Click() {
   faderWindow_->hide();
+  setupPanel_->hide();
   programEditor_->show();
   programEditor_->ShowDevice();
 }
@@ -392,6 +395,7 @@ void TVeltrano_DJ::SetFaderMeter(int slider, int value, int parType) { faderWind
 void TVeltrano_DJ::SetupButtonClick() {
   faderWindow_->hide();
   programEditor_->hide();
+  setupPanel_->show();
   runLight_->ShowRunLightProgram();
   overview_->Rebuild();
 }
@@ -653,13 +657,12 @@ void TVeltrano_DJ::RefreshTimerTimer() {
 
 void TVeltrano_DJ::UpdateStatus() {
   if (!statusLabel_) return;
-  if (!statusMessage_.isEmpty() && !options_.frameless) {
-    statusLabel_->setStyleSheet(QStringLiteral("color: #ff3030; font-weight: bold;"));
-    statusLabel_->setText(statusMessage_);
-    return;
-  }
-  statusLabel_->setStyleSheet(QString());
-  statusLabel_->setText(show_.Console.StandbyOn ? tr("STANDBY") : tr("LIVE"));
+  // Only a change touches the label: a new style sheet re-polishes the whole top bar.
+  const bool message = !statusMessage_.isEmpty() && !options_.frameless;
+  const QString style = message ? QStringLiteral("color: #ff3030; font-weight: bold;") : QString();
+  const QString text = message ? statusMessage_ : show_.Console.StandbyOn ? tr("STANDBY") : tr("LIVE");
+  if (statusLabel_->styleSheet() != style) statusLabel_->setStyleSheet(style);
+  if (statusLabel_->text() != text) statusLabel_->setText(text);
 }
 
 void TVeltrano_DJ::WaitProcessing(int ms) {
