@@ -1,7 +1,6 @@
 // vdj-tool datafile, project and library subcommands on real files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,25 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tool_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-  int status;
-  std::string out;
-};
-
-Run Tool(const std::string& args) {
-  const std::string cmd = std::string(VDJ_TOOL_PATH) + " " + args + " 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  Run r{-1, {}};
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+// These checks compare exit codes, not raw statuses, and ignore stderr.
+vdjtest::ToolResult Tool(const std::string& args) {
+  vdjtest::ToolResult r = vdjtest::RunToolSplit(args, "/dev/null");
+  r.status = vdjtest::ExitCode(r.status);
   return r;
 }
 

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +26,7 @@
 #include "storage/program_paths.h"
 #include "storage/project_file.h"
 #include "storage/safe_file.h"
+#include "tool_run.h"
 
 using namespace vdj;
 using nlohmann::json;
@@ -36,10 +36,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ToolResult {
-  int status;
-  std::string out, err;
-};
+using vdjtest::ToolResult;
 
 // The build folder is the program folder that holds vdj-tool and the generated data.
 const fs::path kProgramDir = fs::path(VDJ_TOOL_PATH).parent_path();
@@ -56,21 +53,8 @@ class DemoProject : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  ToolResult Shell(const std::string& cmd) {
-    const std::string errFile = Path("stderr.txt");
-    ToolResult r{-1, {}, {}};
-    FILE* p = popen((cmd + " 2>" + errFile).c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    r.status = pclose(p);
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
-  }
-  ToolResult Tool(const std::string& args) { return Shell(std::string(VDJ_TOOL_PATH) + " " + args); }
+  ToolResult Shell(const std::string& cmd) { return vdjtest::RunCommand(cmd, Path("stderr.txt")); }
+  ToolResult Tool(const std::string& args) { return vdjtest::RunToolSplit(args, Path("stderr.txt")); }
 
   // Builds the demo desc (or another one) into `folder` under the temp dir.
   ToolResult BuildFolder(const std::string& desc, const std::string& folder) {

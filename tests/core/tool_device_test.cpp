@@ -1,19 +1,18 @@
 // vdj-tool device and engine --device end to end, through the built tool.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "model/show.h"
 #include "storage/device_file.h"
 #include "storage/stream_items.h"
+#include "tool_run.h"
 
 using namespace vdj;
 using nlohmann::json;
@@ -23,10 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using ToolRun = vdjtest::ToolResult;
 
 class ToolDevice : public ::testing::Test {
  protected:
@@ -38,21 +34,7 @@ class ToolDevice : public ::testing::Test {
 
   std::string Path(const std::string& name) { return (dir / name).string(); }
 
-  ToolRun Tool(const std::string& args) {
-    const std::string errFile = Path("stderr.txt");
-    const std::string cmd = std::string(VDJ_TOOL_PATH) + " " + args + " 2>" + errFile;
-    ToolRun r{-1, {}, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    r.status = pclose(p);
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
-  }
+  ToolRun Tool(const std::string& args) { return vdjtest::RunToolSplit(args, Path("stderr.txt")); }
 
   void WriteBytes(const std::string& name, const Bytes& b) {
     std::ofstream(Path(name), std::ios::binary)

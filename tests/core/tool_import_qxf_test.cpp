@@ -4,23 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "tool_run.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolResult {
-  int status;
-  std::string out, err;
-};
+using vdjtest::ToolResult;
 
 class ImportQxf : public ::testing::Test {
  protected:
@@ -36,20 +33,7 @@ class ImportQxf : public ::testing::Test {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
 
-  ToolResult Tool(const std::string& args) {
-    const std::string errFile = Path("stderr.txt");
-    ToolResult r{-1, {}, {}};
-    FILE* p = popen((std::string(VDJ_TOOL_PATH) + " " + args + " 2>" + errFile).c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    r.status = pclose(p);
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
-  }
+  ToolResult Tool(const std::string& args) { return vdjtest::RunToolSplit(args, Path("stderr.txt")); }
 
   // Imports `qxf` and returns the import summary and the dump of the device file.
   void Import(const std::string& qxf, const std::string& extra, json& summary, json& dump) {
