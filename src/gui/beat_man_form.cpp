@@ -124,7 +124,7 @@ void TBeatManForm::FlashBeatLamp(int ms) {
 }
 
 void TBeatManForm::Refresh() {
-  ButtonStart->setText(beats_.ManualBeatOn() ? "Stop" : "Start");
+  ButtonStart->setText(beats_.ManualBeatOn() ? tr("Stop") : tr("Start"));
   ImgButtonAudioLive->setStyleSheet(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
   LabelAudioIn->setStyleSheet(beats_.AudioLive() ? "color:lime;" : "color:red;");
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));

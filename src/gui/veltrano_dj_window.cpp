@@ -420,7 +420,9 @@ void TVeltrano_DJ::BuildSound() {
   ReplacePage(1, audioPage_);
 
   sound_ = std::make_unique<SoundInput>(this, stl_);
-  sound_->onStatusChanged = [this] { audioPage_->SetStatus(QString::fromStdString(sound_->StatusLabel())); };
+  sound_->onStatusChanged = [this] {
+    audioPage_->SetStatus(UiLanguage::Instance().Text(QString::fromStdString(sound_->StatusLabel())));
+  };
   beatOut_.beatTrigger = [this](int g) { console_->BeatTrigger(g); };
   beatOut_.beatTick = [this](int bpm10) {
     if (programEditor_) programEditor_->BeatTick(bpm10);
