@@ -85,6 +85,32 @@ QString MainWindowStyle(int scheme) {
            n(kInfoText), n(kChecked));
 }
 
+QString ConsoleStyle(int scheme) {
+  const auto& c = Scheme(scheme).colour;
+  auto n = [&](SchemeRole r) { return c[static_cast<std::size_t>(r)].name(); };
+  return QStringLiteral(R"(
+    QWidget { color: %1; font-size: 9pt; }
+    QWidget#TKonsole1Form, QWidget#TFaderForm, QDialog#TGroupSetupForm { background: %2; }
+    QGroupBox { background: %3; border: 1px solid %4; border-radius: 4px; margin-top: 13px; padding: 3px; }
+    QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %5; font-weight: bold; }
+    QLabel.caption { color: %5; font-weight: bold; }
+    QLabel.value { color: %6; font-family: monospace; }
+    QPushButton { color: %7; background: %8; border: 1px solid %4; border-radius: 3px; padding: 2px 6px; }
+    QPushButton:hover { background: %9; }
+    QPushButton:checked { background: %10; }
+    QComboBox { background: %3; border: 1px solid %4; padding: 2px 6px; }
+    QComboBox QAbstractItemView { background: %3; selection-background-color: %11; }
+    QScrollBar:horizontal { background: %12; height: 16px; }
+    QScrollBar::handle:horizontal { background: %13; min-width: 24px; border-radius: 3px; }
+    QMenu { background: %3; border: 1px solid %4; }
+    QMenu::item:selected { background: %11; }
+    QToolTip { color: #101010; background: #f0e8c0; }
+  )")
+      .arg(n(kText), n(kWindowBack), n(kPanelBack), n(kPanelBorder), n(kTitleText), n(kStatusText), n(kButtonText),
+           n(kButtonFace), n(kButtonHover))
+      .arg(n(kChecked), n(kSelection), n(kListBack), n(kDisabledText));
+}
+
 QStringList KnobStyleNames() {
   return {QStringLiteral("silver"), QStringLiteral("black"), QStringLiteral("white"),  QStringLiteral("red"),
           QStringLiteral("green"),  QStringLiteral("blue"),  QStringLiteral("steel"),  QStringLiteral("gold"),

@@ -26,6 +26,8 @@ const ColourScheme& Scheme(int index);
 QStringList SchemeNames();
 // Style sheet of the main window and everything docked in it.
 QString MainWindowStyle(int scheme);
+// Style sheet of the console, fader, group set-up and set-up windows in a scheme.
+QString ConsoleStyle(int scheme);
 
 // "slide control button": the knob looks a slider can take.
 QStringList KnobStyleNames();

@@ -627,6 +627,11 @@ void TVeltrano_DJ::ClearAnalyser() {
 
 void TVeltrano_DJ::ApplyColourScheme(int scheme) {
   setStyleSheet(MainWindowStyle(scheme));
+  // The docked windows carry style sheets of their own; the scheme replaces them.
+  const QString console = ConsoleStyle(scheme);
+  for (QWidget* w : {static_cast<QWidget*>(console_), static_cast<QWidget*>(faderWindow_),
+                     static_cast<QWidget*>(groupSetup_)})
+    if (w && w->styleSheet() != console) w->setStyleSheet(console);
   const std::size_t k = static_cast<std::size_t>(std::clamp(scheme, 0, kColourSchemes - 1) + 1);
   Fader::SetKnobStyle(setup_.FaderButton[k]);
   ApplyDisplayColour(setup_.DigiColor);
@@ -640,6 +645,8 @@ void TVeltrano_DJ::ApplyColourScheme(int scheme) {
 
 void TVeltrano_DJ::ApplyDisplayColour(int colour) {
   if (!beatMan_) return;
+  const QColor lit = DisplayColour(colour);
+  console_->memoryBank()->display()->setColours(lit, lit.darker(450));
   beatMan_->VrMatrix1->setStyleSheet(QStringLiteral("background:black; color:%1; font: bold 15pt monospace;")
                                          .arg(DisplayColour(colour).name()));
 }
