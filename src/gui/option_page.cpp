@@ -218,9 +218,10 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   connect(Button3, &QPushButton::clicked, this, [this] {
     const QString file = pickBackground(programDir + QStringLiteral("Bin/Texture/"));
     if (file.isEmpty()) return;
-    // Inside the program folder it is stored relative, so the folder can move; otherwise as chosen.
-    const auto stored = FsPathToStored(programDir.toStdString(), file.toStdString());
-    setup_.BackgroundImage[static_cast<std::size_t>(setup_.ColorButton + 1)] = stored ? *stored : file.toStdString();
+    // Stored relative, so the folder can move; a picture outside the program folder is shown for this
+    // run only and the setting keeps its old entry (settings never name paths outside it).
+    if (const auto stored = FsPathToStored(programDir.toStdString(), file.toStdString()))
+      setup_.BackgroundImage[static_cast<std::size_t>(setup_.ColorButton + 1)] = *stored;
     emit backgroundChanged(file);
   });
   ShowSettings();

@@ -298,7 +298,12 @@ void TVeltrano_DJ::BuildPanels() {
   connect(optionPage_, &TOptionPage::schemeChanged, this, &TVeltrano_DJ::ApplyColourScheme);
   connect(optionPage_, &TOptionPage::knobStyleChanged, this, [](int style) { Fader::SetKnobStyle(style); });
   connect(optionPage_, &TOptionPage::displayColourChanged, this, &TVeltrano_DJ::ApplyDisplayColour);
-  connect(optionPage_, &TOptionPage::backgroundChanged, this, [this] { ApplyColourScheme(setup_.ColorButton); });
+  connect(optionPage_, &TOptionPage::backgroundChanged, this, [](const QString& file) {
+    const QPixmap picture(file);
+    if (picture.isNull()) return;  // not a picture: the old one stays
+    SetupDialog::SetBackgroundPicture(picture);
+    for (QWidget* w : QApplication::topLevelWidgets()) w->update();
+  });
   pluginGrid_ = new QTableWidget(0, 2, optionPage_);
   pluginGrid_->setObjectName(QStringLiteral("PluginGrid"));
   pluginGrid_->setHorizontalHeaderLabels({tr("Output plug-in"), tr("Version")});

@@ -70,6 +70,9 @@ class OptionPageTest : public QObject {
     };
     page.Button3->click();
     QCOMPARE(setup.BackgroundImage[2], std::string("Bin\\Texture\\wood.bmp"));
+    page.pickBackground = [](const QString&) { return QStringLiteral("/home/dj/pictures/stage.png"); };
+    page.Button3->click();
+    QCOMPARE(setup.BackgroundImage[2], std::string("Bin\\Texture\\wood.bmp"));  // outside: not stored
   }
 
   void knobStyleAndDisplayColourStayWithTheirScheme() {
