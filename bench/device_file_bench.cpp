@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -81,6 +82,45 @@ void BM_Load32Slots(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load32Slots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a start waits for: 32 slots through the start-up loader, all naming one file (arg 1) or each
+// its own copy (arg 32); and a file with 3 programs.
+void BM_StartupLoad32Slots(benchmark::State& state) {
+  const std::string& file = DeviceFile();
+  std::array<std::string, 33> files{};
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    if (state.range(0) == 1) {
+      files[static_cast<std::size_t>(d)] = file;
+    } else {
+      const std::string copy = file + "." + std::to_string(d);
+      std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+      files[static_cast<std::size_t>(d)] = copy;
+    }
+  }
+  for (auto _ : state) {
+    auto show = std::make_unique<Show>();
+    const auto r = LoadDeviceFiles(files, *show);
+    if (!r[32].loaded()) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_StartupLoad32Slots)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadDeviceFile3Programs(benchmark::State& state) {
+  static const std::string file = [] {
+    auto def = std::make_unique<DeviceDefinition>();
+    def->ChannelCount = 8;
+    for (int p = 1; p <= 3; ++p) def->mutableProgram(p).StepCount = 4;
+    const std::string path = DeviceFile() + ".three";
+    if (!WriteDeviceFile(path, *def).ok) std::abort();
+    return path;
+  }();
+  auto def = std::make_unique<DeviceDefinition>();
+  for (auto _ : state) {
+    const DeviceLoadResult r = ReadDeviceFile(file, *def);
+    if (!r.loaded()) state.SkipWithError(r.message.c_str());
+  }
+}
+BENCHMARK(BM_LoadDeviceFile3Programs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

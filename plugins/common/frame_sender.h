@@ -57,6 +57,12 @@ class FrameSender {
       ui_[channel - 1] = v;
       uiDirty_ = true;
     }
+    // Without frame boundaries from the host every stored value may end a frame.
+    if (!framed_ && uiDirty_ && wanted_.load(std::memory_order_relaxed)) Publish();
+  }
+  // The host finished one tick: what is stored now is a whole frame (DLL_FrameDone).
+  void FrameDone() {
+    framed_ = true;
     if (uiDirty_ && wanted_.load(std::memory_order_relaxed)) Publish();
   }
   // Hands over what is stored, sends it, closes the transport and joins the thread.
@@ -81,6 +87,7 @@ class FrameSender {
   // User-interface thread only.
   Frame ui_{};
   bool uiDirty_ = false;
+  bool framed_ = false;  // the host marks frame boundaries: publish only there
 
   // Shared; guarded by mutex_ (wanted_ is also read without it, as a hint, by Store).
   std::mutex mutex_;

@@ -36,6 +36,7 @@ typedef void (*DLL_Unused_fn)(void);
 typedef const char* (*DLL_Text_fn)(void);
 typedef void (*DLL_Configure_fn)(void);
 typedef void (*DLL_Deactivate_fn)(void);
+typedef void (*DLL_FrameDone_fn)(void);
 
 /* Called once after loading, on the user-interface thread; a plug-in starts its sender here. */
 VDJ_PLUGIN_EXPORT void DLL_Activate(VdjHostCallback1 cb1, VdjHostCallback2 cb2, VdjHostCallback3 cb3,
@@ -65,6 +66,12 @@ VDJ_PLUGIN_EXPORT void DLL_Configure(void);
 /* Optional: sends what is buffered, stops the sender and releases the device or socket. The host calls it
  * once at shutdown, and for an activated plug-in whose set it rejects; DLL_Activate may start it again. */
 VDJ_PLUGIN_EXPORT void DLL_Deactivate(void);
+
+/* Optional: the engine has emitted every channel of one tick. A plug-in that has it transmits only
+ * universes completed this way, so a receiver never sees half of one tick and half of the next; a
+ * plug-in without it must take every DLL_Senddata as it comes. Called on the user-interface thread
+ * once per tick, after that tick's DLL_Senddata calls; it must return at once. */
+VDJ_PLUGIN_EXPORT void DLL_FrameDone(void);
 
 #ifdef __cplusplus
 }

@@ -176,8 +176,7 @@ void FunctionMemories::RecallFunction(int button) {
     if (IsPulseProfile(con.GroupEffect[g])) ResetSliderFades(g);
     con.GroupSlowMode[g] = f.GroupSlowMode[g];
     con.GroupSpeed[g] = con.GroupSlowMode[g] ? con.GroupSpeedFader[g] * 18 : con.GroupSpeedFader[g];
-    clocks_.SetGroupTempo(g, f.GroupBpm10[g]);
-    if (clocks_.driver) clocks_.driver->SetClockInterval(g, con.GroupBeatMs[g]);
+    clocks_.ChangeGroupTempo(g, f.GroupBpm10[g]);
   }
   // 5.
   for (int g = 1; g <= kGroups; ++g) clocks_.ApplyClockMode(g);

@@ -84,6 +84,20 @@ void GroupClocks::SetGroupTempo(int g, int bpm10) {
   con.GroupBeatTenths[g] = static_cast<i32>(RoundHalfEven(10.0 * b - 10.0 * con.GroupBeatMs[g]));
 }
 
+int GroupClocks::ClockInterval(int g) const {
+  if (!ValidGroup(g)) return 500;
+  const ConsoleState& con = show_.Console;
+  // Counter 0: no step yet, the first beat is the whole milliseconds.
+  const int counter = con.GroupTenthsCounter[g];
+  return con.GroupBeatMs[g] + (counter >= 1 && con.GroupBeatTenths[g] >= counter ? 1 : 0);
+}
+
+void GroupClocks::ChangeGroupTempo(int g, int bpm10) {
+  if (!ValidGroup(g)) return;
+  SetGroupTempo(g, bpm10);
+  if (driver) driver->SetClockInterval(g, ClockInterval(g));
+}
+
 void GroupClocks::StepGroup(int g) {
   if (!ValidGroup(g)) return;
   ConsoleState& con = show_.Console;
@@ -92,8 +106,7 @@ void GroupClocks::StepGroup(int g) {
   con.GroupSubCounter[g] = 1;
 
   con.GroupTenthsCounter[g] = con.GroupTenthsCounter[g] >= 10 ? 1 : con.GroupTenthsCounter[g] + 1;
-  const int interval = con.GroupBeatMs[g] + (con.GroupBeatTenths[g] >= con.GroupTenthsCounter[g] ? 1 : 0);
-  if (driver) driver->SetClockInterval(g, interval);
+  if (driver) driver->SetClockInterval(g, ClockInterval(g));
 
   RefreshGroupStepCount(show_, g);
   const int count = con.GroupStepCount[g];
@@ -147,8 +160,8 @@ void GroupClocks::ApplyClockMode(int g) {
   if (mode == kBeatBpm && con.GroupBeatBpm[g] < 1) con.GroupBeatBpm[g] = 1200;
   if (!driver) return;
   if (mode == kTimerOn) {
-    // A clock that starts waits one beat for its first step.
-    driver->SetClockInterval(g, con.GroupBeatMs[g]);
+    // A clock that starts waits one beat for its first step; a running one keeps its phase.
+    driver->SetClockInterval(g, ClockInterval(g));
     driver->SetClockRunning(g, true);
   } else {
     driver->SetClockRunning(g, false);
@@ -218,8 +231,7 @@ void GroupClocks::RefreshGroupLevels(int g) {
 
 TempoLabels GroupClocks::SetTempoFromBar(int g, int position) {
   position = std::clamp(position, 20, 6000);
-  SetGroupTempo(g, position);
-  if (driver && ValidGroup(g)) driver->SetClockInterval(g, show_.Console.GroupBeatMs[g]);
+  ChangeGroupTempo(g, position);
   return LabelsFor(position);
 }
 

@@ -46,6 +46,11 @@ class GroupClocks {
   // Console creation: every group in mode 1 at 120.0 BPM, divider 1, profile 0, off.
   void Create();
   void SetGroupTempo(int g, int bpm10);
+  // The clock's interval at the current place of the tenths pattern (whole ms, plus one on the
+  // steps that carry a tenth).
+  int ClockInterval(int g) const;
+  // SetGroupTempo and the new interval handed to the running clock at once.
+  void ChangeGroupTempo(int g, int bpm10);
   void StepGroup(int g);
   void BeatTrigger(int g);
   void ApplyClockMode(int g);

@@ -2,6 +2,7 @@
 #include "console/show_files.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "console/projects.h"
@@ -65,6 +66,7 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   if (!listed) return r;
 
   // Device files named by the slots; a missing one leaves the slot empty.
+  std::array<std::string, kDeviceSlots + 1> paths, missing;
   for (int d = 1; d <= kDeviceSlots; ++d) {
     DeviceSlot& slot = show.Project().DeviceSlots[d];
     std::string stored = slot.DeviceFileName.str();
@@ -79,11 +81,16 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
     }
     const std::string path = StoredPathToFs(files.programDir, stored);
     if (!IsSafeStoredPath(stored) || !std::filesystem::is_regular_file(path, ec)) {
-      r.messages.push_back("-->" + files.programDir + stored);
+      missing[static_cast<std::size_t>(d)] = "-->" + files.programDir + stored;
       continue;
     }
-    const DeviceLoadResult loaded = LoadDeviceFile(path, show, d);
-    if (loaded.showsMessage()) r.messages.push_back(path + ": " + loaded.message);
+    paths[static_cast<std::size_t>(d)] = path;
+  }
+  const auto loaded = LoadDeviceFiles(paths, show);
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    const auto i = static_cast<std::size_t>(d);
+    if (!missing[i].empty()) r.messages.push_back(missing[i]);
+    if (!paths[i].empty() && loaded[i].showsMessage()) r.messages.push_back(paths[i] + ": " + loaded[i].message);
   }
   r.ok = true;
   return r;

@@ -56,6 +56,15 @@ void ConsoleStartup(Show& show) {
     }
   }
 
+  // Fades start from 0 at full rate until a clock step gives a slider its own rate.
+  SliderRunState& sl = show.Sliders;
+  for (int i = 1; i <= kSliders; ++i) {
+    sl.SliderFadeRate[i] = 1.0;
+    sl.SliderCurrent100[i] = 0;
+    sl.SliderOutRaw[i] = 0;
+    sl.SliderOutShaped[i] = 0;
+  }
+
   FaderStateBlock& fs = prj.FaderState;
   for (int i = 1; i <= kSliders; ++i) {
     fs.NormalSet.Manual[i] = 0;

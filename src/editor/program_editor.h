@@ -84,6 +84,8 @@ class ProgramEditor {
   Arr1<u8, 6> BeatLamp{};  // lit beat lamps of the current device
   DeviceClock Clock;
   int ClockTick = 1;
+  // The device clock's interval at the current place of its tenths pattern.
+  int ClockInterval() const { return Clock.TenthsMs >= ClockTick ? Clock.WholeMs + 1 : Clock.WholeMs; }
 
   // Device selection and display.
   // ComboBoxDeviceSelect: returns whether "Prog." is enabled (the slot is patched).

@@ -69,6 +69,7 @@ void Engine::Tick() {
   TickSwitches();
   TickFog();
   TickDevices();
+  for (OutputSink* sink : outputs_) sink->FrameDone();
 
   if (show_.Output.VisualiserOn && visualiser_)
     visualiser_->WriteDmx(0, show_.Output.VisualiserUniverse + 1);

@@ -10,6 +10,8 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void SendData(int channel, int value) = 0;
+  // Every channel of the tick has been sent.
+  virtual void FrameDone() {}
 };
 
 // The visualiser's universe write, once per tick while the visualiser is on.

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -866,7 +867,14 @@ void TControllerForm::ShowDimmer() {
 
 void TControllerForm::ShowSpeed() { speedEdit_->setText(QString::fromStdString(SpeedText(core_.Slot().Speed))); }
 
+void TControllerForm::ShowAutoBeat() {
+  const QSignalBlocker quiet(autoBeat_);
+  autoBeat_->setChecked(show_.Devices.AutoBeat != 0);
+}
+
 void TControllerForm::ShowTempo(const std::string& digits) {
+  // Every tempo change reaches a running clock at once, counted from its last step.
+  if (clockTimer_) clockTimer_->setInterval(core_.ClockInterval());
   QString t = QString::fromStdString(digits);
   tempoEdit_->setText(t.left(3) + QLatin1Char('.') + t.mid(3));
 }

@@ -58,6 +58,8 @@ class TControllerForm : public QWidget {
   void ShowLiveValue(int channel, int position);
   void EndProgramMode(int enableProgButton);
   void SetDeviceTempo(int bpm10);
+  // The "Auto Beat" box from the run state (a recalled function sets it).
+  void ShowAutoBeat();
   void BeatTick(int bpm10);
   void StepOnClock(int source);  // the console's recall drives beat-mode-1 devices
   void ShowChannelValues();

@@ -61,6 +61,7 @@ class TFaderForm : public QWidget {
     QLabel* level = nullptr;
     LedButton* manual = nullptr;
     QPushButton* flash = nullptr;
+    QString levelStyle;  // what the level label shows, so an unchanged level costs nothing
   };
   bool eventFilter(QObject* watched, QEvent* e) override;
   void DrawStrip(int i);

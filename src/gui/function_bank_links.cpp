@@ -10,7 +10,10 @@ void FunctionBankPanel::SetControllerForm(TControllerForm* controller) {
   if (!controller) return;
   core_.editor = &controller->core();
   core_.hooks.endProgramMode = [controller] { controller->EndProgramMode(1); };
-  core_.hooks.setDeviceTempo = [controller](int bpm10) { controller->SetDeviceTempo(bpm10); };
+  core_.hooks.setDeviceTempo = [controller](int bpm10) {
+    controller->ShowAutoBeat();
+    controller->SetDeviceTempo(bpm10);
+  };
   core_.hooks.stepOnClock = [controller] { controller->StepOnClock(kStepRecall); };
   core_.hooks.showDevice = [controller] { controller->ShowDevice(); };
 }

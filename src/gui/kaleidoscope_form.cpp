@@ -30,6 +30,7 @@ void TKaleidoscopefrm::SetKaleidoscopeActive(bool active) {
 }
 
 void TKaleidoscopefrm::Timer1Timer() {
+  if (displayVisible && !displayVisible()) return;
   const bool running = analyserRunning && analyserRunning();
   switch (animation_.Tick(running, active_)) {
     case Kaleidoscope::TickAction::ClearAnalyser:

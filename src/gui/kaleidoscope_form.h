@@ -26,6 +26,8 @@ class TKaleidoscopefrm : public QWidget {
 
   // Whether the analyser display's timer (AudioStreamTimer) runs; the kaleidoscope waits meanwhile.
   std::function<bool()> analyserRunning;
+  // Whether a display that shows the pictures is on screen; nothing is drawn while none is.
+  std::function<bool()> displayVisible;
   bool KaleidoscopeActive() const { return active_; }
   // KaleidoscopeCheckClick: cleared, the analyser display is cleared at once.
   void SetKaleidoscopeActive(bool active);

@@ -334,6 +334,8 @@ void TVeltrano_DJ::BuildPanels() {
   programEditor_->FormStartup();
   console_->SetControllerForm(programEditor_);
   FunctionBankPanel* bank = console_->memoryBank();
+  // A recall with "Auto Beat" takes the tempo the beat manager measured.
+  bank->core().hooks.detectedBpm10 = [this] { return stl_.Beats().DetectedBpm10(); };
   bank->SetLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
   connect(&UiLanguage::Instance(), &UiLanguage::changed, bank, [bank](int language) {
     bank->SetLanguage(language == kGerman ? Language::German : Language::English);
@@ -539,6 +541,8 @@ void TVeltrano_DJ::BuildSetupWindows() {
   fogSetup_->AttachToConsole(*console_);
   switchSetup_ = new TSwitchSetupForm(show_, this);
   switchSetup_->AttachToConsole(*console_);
+  connect(programEditor_, &TControllerForm::patchChanged, overview_, &TChannelOverviewPage::Rebuild);
+  connect(deviceSetup_, &QDialog::finished, overview_, &TChannelOverviewPage::Rebuild);
   connect(parsSetup_, &TParsSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
   connect(fogSetup_, &TFogSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
   connect(switchSetup_, &TSwitchSetupForm::channelOverviewChanged, overview_, &TChannelOverviewPage::Rebuild);
@@ -554,6 +558,9 @@ void TVeltrano_DJ::BuildSetupWindows() {
   // The kaleidoscope paints into the analyser display while the analysis is off.
   kaleidoscope_ = new TKaleidoscopefrm(this);
   kaleidoscope_->analyserRunning = [this] { return audioStreamTimer_->isActive(); };
+  kaleidoscope_->displayVisible = [this] {
+    return audioPage_->PaintBoxdraw->isVisible() || (audioDialog_ && audioDialog_->isVisible());
+  };
   connect(kaleidoscope_, &TKaleidoscopefrm::clearAnalyser, this, &TVeltrano_DJ::ClearAnalyser);
   connect(kaleidoscope_, &TKaleidoscopefrm::frameReady, this, [this](const QImage& picture) {
     audioPage_->PaintBoxdraw->SetPicture(picture);

@@ -97,6 +97,8 @@ class DeviceDefinition {
   void clearPrograms();
   void clearChannels() { channels_.clear(); }
   std::size_t programsHeld() const;
+  // Becomes a deep copy of `other` (the same file loaded into another slot).
+  void CopyFrom(const DeviceDefinition& other);
 
  private:
   struct ChannelBlock {

@@ -23,6 +23,22 @@ void DeviceDefinition::clearPrograms() {
   for (auto& rec : programs_) rec.reset();
 }
 
+void DeviceDefinition::CopyFrom(const DeviceDefinition& other) {
+  if (&other == this) return;
+  DeviceName = other.DeviceName;
+  DeviceType = other.DeviceType;
+  ChannelCount = other.ChannelCount;
+  InfoValue = other.InfoValue;
+  InfoText1 = other.InfoText1;
+  InfoText2 = other.InfoText2;
+  InfoInts = other.InfoInts;
+  Picture = other.Picture;
+  ChannelPictures = other.ChannelPictures;
+  std::memcpy(channelBlock(), other.channelBlock(), kChannelBlockSize);
+  for (std::size_t p = 0; p < programs_.size(); ++p)
+    programs_[p] = other.programs_[p] ? std::make_unique<Program>(*other.programs_[p]) : nullptr;
+}
+
 std::size_t DeviceDefinition::programsHeld() const {
   std::size_t n = 0;
   for (const auto& rec : programs_) n += rec != nullptr;

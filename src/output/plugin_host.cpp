@@ -35,11 +35,15 @@ bool Accepted(const PluginSlot& s) {
 
 class PluginHost::SlotOutput : public OutputSink {
  public:
-  explicit SlotOutput(DLL_Senddata_fn fn) : fn_(fn) {}
+  SlotOutput(DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone) : fn_(fn), frameDone_(frameDone) {}
   void SendData(int channel, int value) override { fn_(channel, value, 0, 0, kEmptyText); }
+  void FrameDone() override {
+    if (frameDone_) frameDone_();
+  }
 
  private:
   DLL_Senddata_fn fn_;
+  DLL_FrameDone_fn frameDone_;
 };
 
 PluginHost::PluginHost(Arr1<u8, kStatusFlags>& statusFlags, HostLanguage language)
@@ -124,7 +128,8 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
                                                      HostCallback4);
         slot.Activated = true;
         slot.Deactivate = reinterpret_cast<DLL_Deactivate_fn>(dlsym(handle, "DLL_Deactivate"));
-        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData));
+        slot.FrameDone = reinterpret_cast<DLL_FrameDone_fn>(dlsym(handle, "DLL_FrameDone"));
+        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData, slot.FrameDone));
       }
       pluginCount_ = k + 1;
     }

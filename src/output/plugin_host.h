@@ -35,6 +35,7 @@ struct PluginSlot {
   void* SendDataRec = nullptr;  // required, never called
   void* IsSending = nullptr;    // required, never called
   DLL_Deactivate_fn Deactivate = nullptr;
+  DLL_FrameDone_fn FrameDone = nullptr;  // optional
   bool Activated = false;
 };
 

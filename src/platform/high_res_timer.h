@@ -4,17 +4,19 @@
 #include <QObject>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdint>
 
 namespace vdj {
 
-// A helper thread sleeps to each deadline and posts one queued call; the UI
-// thread then runs every tick that fell due (at most `maxCatchUp` per call,
-// then it yields to other events and continues), so no tick is lost to a
-// busy moment and ticks never overlap window events. Each deadline is the
-// previous deadline plus the interval in force, never "now" plus it.
+class TimerHub;
+
+// All timers of a thread share one timerfd in that thread's event loop: it is
+// armed for the earliest deadline, and when it fires every tick that fell due
+// runs (at most `maxCatchUp` per timer and wake-up, then other events get their
+// turn and it continues), so no tick is lost to a busy moment, ticks never
+// overlap window events, and no thread or queued call is needed per tick.
+// Each deadline is the previous deadline plus the interval in force, never
+// "now" plus it.
 class HighResTimer : public QObject {
   Q_OBJECT
 
@@ -24,33 +26,35 @@ class HighResTimer : public QObject {
   explicit HighResTimer(QObject* parent = nullptr);
   ~HighResTimer() override;
 
-  void setInterval(int ms);  // takes effect from the next deadline
-  int interval() const;
+  // Takes effect now: the next deadline becomes the last deadline plus the new
+  // interval. Outside a tick a deadline that already passed fires at once (once,
+  // not as a burst of missed ticks).
+  void setInterval(int ms);
+  int interval() const { return static_cast<int>(interval_.count()); }
   void setEnabled(bool on);
-  bool isEnabled() const;
+  bool isEnabled() const { return enabled_; }
   // Backlog beyond this many intervals is dropped instead of replayed.
   void setMaxBacklog(int intervals);
   void setMaxCatchUp(int ticksPerCall);
 
-  Clock::time_point nextDeadline() const;
+  Clock::time_point nextDeadline() const { return next_; }
+  // Ticks run since creation.
+  std::uint64_t tickCount() const { return ticks_; }
 
  signals:
   void timeout();
 
  private:
-  void threadMain();
-  void dispatch();
+  friend class TimerHub;
 
-  mutable std::mutex m_;
-  std::condition_variable cv_;
+  TimerHub* hub_;
   std::chrono::milliseconds interval_{1};
   bool enabled_ = false;
-  bool stop_ = false;
-  bool pending_ = false;
+  bool inTick_ = false;
   int maxCatchUp_ = 50;
   int maxBacklog_ = 1000;
+  std::uint64_t ticks_ = 0;
   Clock::time_point next_{};
-  std::thread thread_;
 };
 
 }  // namespace vdj

@@ -46,6 +46,9 @@ void BeatManager::SetBeatTempo(int bpm10) {
   const double ms = 600000.0 / bpm10;
   beatMs_ = static_cast<int>(ms);
   beatTenths_ = static_cast<int>(RoundEven(ms * 10 - beatMs_ * 10));
+  // A running clock takes the new beat from its last beat on, in phase with the tenths pattern.
+  timerInterval_ = tenthPhase_ <= beatTenths_ ? beatMs_ + 1 : beatMs_;
+  if (timerEnabled_) out_->ManualTimer(true, timerInterval_);
 }
 
 void BeatManager::Show() { out_->ShowTempo(beatBpm10_); }

@@ -2,11 +2,13 @@
 #include "storage/device_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include <zlib.h>
 
@@ -290,18 +292,27 @@ bool InflateStaged(std::span<const std::uint8_t> packed, std::vector<std::uint8_
   std::vector<std::uint8_t> record(sizeof(Program));
   std::size_t filled = 0;
   int program = 0;
+  auto keep = [&](const std::uint8_t* rec) {
+    if (AllZero(rec, record.size())) return;
+    staged.used.push_back(program);
+    staged.records.insert(staged.records.end(), rec, rec + record.size());
+  };
   auto feed = [&](std::span<const std::uint8_t> bytes) {
     staged.available += bytes.size();
     while (!bytes.empty() && program < kMaxPrograms) {
+      // Whole records are checked where they lie; only a record split across pieces is copied.
+      if (filled == 0 && bytes.size() >= record.size()) {
+        keep(bytes.data());
+        bytes = bytes.subspan(record.size());
+        ++program;
+        continue;
+      }
       const std::size_t n = std::min(bytes.size(), record.size() - filled);
       std::memcpy(record.data() + filled, bytes.data(), n);
       filled += n;
       bytes = bytes.subspan(n);
       if (filled == record.size()) {
-        if (!AllZero(record.data(), record.size())) {
-          staged.used.push_back(program);
-          staged.records.insert(staged.records.end(), record.begin(), record.end());
-        }
+        keep(record.data());
         filled = 0;
         ++program;
       }
@@ -394,6 +405,53 @@ DeviceLoadResult LoadDeviceFile(const std::string& file, Show& show, int d) {
   // Item 7 reaches the slot whenever it was read, even if a later item failed.
   if (type) slot.DeviceName.set(*type);
   return r;
+}
+
+std::array<DeviceLoadResult, 33> LoadDeviceFiles(const std::array<std::string, 33>& files, Show& show) {
+  std::array<DeviceLoadResult, 33> result{};
+  std::array<std::optional<std::string>, 33> type{};
+  std::array<int, 33> first{};  // the slot that reads the file of slot d
+  std::vector<int> readers;
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    const auto i = static_cast<std::size_t>(d);
+    if (files[i].empty()) continue;
+    first[i] = d;
+    for (int e = 1; e < d; ++e)
+      if (files[static_cast<std::size_t>(e)] == files[i]) {
+        first[i] = e;
+        break;
+      }
+    if (first[i] == d) readers.push_back(d);
+  }
+  // Inflating the fixed-size program block is what a start waits for; each file goes to its own
+  // slot's definition, so the reads share nothing.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < readers.size();) {
+      const auto d = static_cast<std::size_t>(readers[k]);
+      result[d] = ReadDeviceFile(files[d], show.Device(readers[k]), &type[d]);
+    }
+  };
+  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads && t < readers.size(); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    const auto i = static_cast<std::size_t>(d);
+    if (files[i].empty()) continue;
+    const auto from = static_cast<std::size_t>(first[i]);
+    if (from != i) {
+      show.Device(d).CopyFrom(show.Device(first[i]));
+      result[i] = result[from];
+      type[i] = type[from];
+    }
+    DeviceSlot& slot = show.Project().DeviceSlots[i];
+    if (slot.DmxStart == 0) slot.DmxStart = 1;
+    if (type[i]) slot.DeviceName.set(*type[i]);
+  }
+  return result;
 }
 
 DeviceSaveResult SaveDeviceFile(const std::string& file, const Show& show, int d) {

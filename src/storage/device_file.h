@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,10 @@ DeviceSaveResult WriteDeviceFile(const std::string& file, const DeviceDefinition
 // Slot d (1..32): raises an unpatched slot's DmxStart to 1, reads `file` into
 // Device(d) and copies DeviceType into the slot's DeviceName.
 DeviceLoadResult LoadDeviceFile(const std::string& file, Show& show, int d);
+
+// LoadDeviceFile for every slot whose entry of `files` (index 1..32) is not empty, with the same
+// result per slot; a file named by several slots is read once, and files are read in parallel.
+std::array<DeviceLoadResult, 33> LoadDeviceFiles(const std::array<std::string, 33>& files, Show& show);
 DeviceSaveResult SaveDeviceFile(const std::string& file, const Show& show, int d);
 // After storing: when `file` exists, loads it into slot d and sets the slot's channel
 // targets and EndStep from step 1 of program 1.

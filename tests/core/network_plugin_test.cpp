@@ -212,3 +212,67 @@ TEST(ToolPlugins, RejectedSetAndMissingFolderAreClearErrors) {
   EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
   fs::remove_all(dir);
 }
+
+// Sliders that fade together and a chase step reach the wire as whole ticks: every frame holds one
+// value on all faded channels, and the two switch channels flipped in one tick never disagree.
+TEST(NetworkPlugins, EveryFrameHoldsOneWholeTick) {
+  struct Case {
+    const char* plugin;
+    std::string (*ini)(std::uint16_t port);
+    int (*channel)(const Bytes&, int);
+  };
+  const Case cases[] = {
+      {"artnet", [](std::uint16_t port) { return "[output]\naddress=127.0.0.1\nport=" + std::to_string(port) + "\n"; },
+       ArtChannel},
+      {"e131",
+       [](std::uint16_t port) { return "[output]\naddress=127.0.0.1\nport=" + std::to_string(port) + "\nuniverse=1\n"; },
+       SacnChannel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    UdpReceiver rx;
+    PluginRig rig(c.plugin);
+    rig.WriteIni(c.ini(rx.port()));
+    Show& show = rig.show();
+    ConsoleState& con = show.Console;
+    con.GroupOn[1] = 1;
+    con.GroupFade[1] = 1;
+    con.GroupMaster[1] = 255;
+    con.GroupSpeed[1] = 400;  // 400 ticks for the whole fade
+    for (int i = 1; i <= 8; ++i) {
+      show.Project().Sliders[i].DmxChannel = 100 + i;
+      show.Project().Sliders[i].Group = 1;
+      show.Sliders.SliderFadeRate[i] = 1.0;
+      show.Sliders.SliderLevel100[i] = 25500;
+    }
+    show.Project().SwitchChannels[2].OnValue = 250;
+    rig.Load();
+
+    std::vector<Bytes> frames;
+    for (int t = 0; t < 900; ++t) {
+      if (t % 100 == 50) {  // one chase step: channel 10 goes off while channel 11 comes on
+        con.SwitchState[1] = !con.SwitchState[1];
+        con.SwitchState[2] = !con.SwitchState[2];
+      }
+      rig.engine().Tick();
+      for (Bytes& b : rx.Drain()) frames.push_back(std::move(b));
+      usleep(1000);
+    }
+    rig.host().Shutdown();
+    for (Bytes& b : rx.Drain()) frames.push_back(std::move(b));
+
+    ASSERT_GT(frames.size(), 15u);
+    int distinctLevels = 0, last = -1;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const Bytes& f = frames[k];
+      const int v = c.channel(f, 101);
+      for (int i = 2; i <= 8; ++i) ASSERT_EQ(c.channel(f, 100 + i), v) << "frame " << k << " channel " << 100 + i;
+      const bool on1 = c.channel(f, 10) == 200, on2 = c.channel(f, 11) == 250;
+      ASSERT_NE(on1, on2) << "frame " << k << " shows half a chase step";
+      if (v != last) ++distinctLevels;
+      last = v;
+    }
+    EXPECT_GT(distinctLevels, 5) << "the fade was seen in between, not only at its ends";
+    EXPECT_EQ(last, 255);
+  }
+}

@@ -68,6 +68,30 @@ TEST_F(ToolEngine, RunsProjectWithState) {
   EXPECT_EQ(j["universe"][0], 0);
 }
 
+// A fresh console fades: every slider starts with fade rate 1.0, so a state that switches group fade
+// on and sets levels (and no rate) rises over GroupSpeed ticks instead of staying dark.
+TEST_F(ToolEngine, FadesStartOnAFreshConsole) {
+  const std::string project = WriteProjects();
+  const nlohmann::json state = {{"StandbyOn", 0},
+                                {"GroupOn", {1, 0, 0}},
+                                {"GroupFade", {1, 0, 0}},
+                                {"GroupSpeed", {100, 50, 50}},
+                                {"GroupMaster", {255, 255, 255}},
+                                {"SliderLevel100", std::vector<int>(24, 25500)}};
+  const std::string stateFile = WriteState(state);
+  struct {
+    int ticks, low, high;
+  } cases[] = {{1, 1, 10}, {50, 120, 135}, {100, 255, 255}, {200, 255, 255}};
+  for (const auto& c : cases) {
+    const ToolRun r = Tool("engine --project " + project + " --index 1 --state " + stateFile +
+                           " --ticks " + std::to_string(c.ticks));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const int v = nlohmann::json::parse(r.out)["universe"][6];
+    EXPECT_GE(v, c.low) << c.ticks << " ticks";
+    EXPECT_LE(v, c.high) << c.ticks << " ticks";
+  }
+}
+
 TEST_F(ToolEngine, StartsInStandby) {
   const std::string project = WriteProjects();
   const ToolRun r =

@@ -53,18 +53,57 @@ class HighResTimerTest : public QObject {
   void deadlinesFollowThePreviousDeadline() {
     HighResTimer t;
     t.setInterval(5);
-    std::vector<steady_clock::time_point> deadlines;
+    std::vector<steady_clock::time_point> due;  // the deadline each tick ran for
     connect(&t, &HighResTimer::timeout, this, [&] {
-      deadlines.push_back(t.nextDeadline());
-      if (deadlines.size() == 3) t.setInterval(7);  // applies from the next deadline on
+      due.push_back(t.nextDeadline() - milliseconds(t.interval()));
+      if (due.size() == 3) t.setInterval(7);  // inside a tick: the next step is 7 ms after this one
     });
     t.setEnabled(true);
-    QTRY_VERIFY(deadlines.size() >= 6);
+    QTRY_VERIFY(due.size() >= 6);
     t.setEnabled(false);
-    // nextDeadline() inside a tick is the deadline after it: steps of 5, then 7 ms.
-    QCOMPARE(duration_cast<milliseconds>(deadlines[1] - deadlines[0]).count(), 5);
-    QCOMPARE(duration_cast<milliseconds>(deadlines[3] - deadlines[2]).count(), 7);
-    QCOMPARE(duration_cast<milliseconds>(deadlines[5] - deadlines[4]).count(), 7);
+    QCOMPARE(duration_cast<milliseconds>(due[1] - due[0]).count(), 5);
+    QCOMPARE(duration_cast<milliseconds>(due[2] - due[1]).count(), 5);
+    QCOMPARE(duration_cast<milliseconds>(due[3] - due[2]).count(), 7);
+    QCOMPARE(duration_cast<milliseconds>(due[5] - due[4]).count(), 7);
+  }
+
+  // A new interval counts from the last tick, not from the deadline already scheduled; a deadline
+  // that already passed gives one tick at once, not a burst.
+  void intervalChangeAppliesFromTheLastTick() {
+    HighResTimer t;
+    t.setInterval(300);
+    std::vector<steady_clock::time_point> due;
+    connect(&t, &HighResTimer::timeout, this, [&] { due.push_back(t.nextDeadline() - milliseconds(t.interval())); });
+    t.setEnabled(true);
+    QTRY_VERIFY(due.size() == 1);
+    t.setInterval(200);  // shorter, still ahead: 200 ms after the tick, not 300 + 200
+    QCOMPARE(duration_cast<milliseconds>(t.nextDeadline() - due[0]).count(), 200);
+    QTRY_VERIFY(due.size() == 2);
+    QCOMPARE(duration_cast<milliseconds>(due[1] - due[0]).count(), 200);
+
+    t.setInterval(30000);  // a very slow beat ...
+    QTest::qWait(30);
+    const auto changed = steady_clock::now();
+    t.setInterval(10);  // ... and then a fast one: its deadline passed already
+    QVERIFY(t.nextDeadline() - changed < milliseconds(2));
+    QTRY_VERIFY(due.size() >= 5);
+    QVERIFY(due[2] > changed - milliseconds(1));  // the first tick is now, not a replay of missed ones
+    QCOMPARE(duration_cast<milliseconds>(due[4] - due[3]).count(), 10);
+    t.setEnabled(false);
+  }
+
+  // Timers of one thread share the millisecond grid, so a 1 ms and a 2 ms timer wake together.
+  void timersShareOneGrid() {
+    HighResTimer a, b;
+    a.setInterval(1);
+    b.setInterval(2);
+    a.setEnabled(true);
+    QTest::qWait(3);
+    b.setEnabled(true);
+    const auto offset = (b.nextDeadline() - a.nextDeadline()) % milliseconds(1);
+    QCOMPARE(offset.count(), 0);
+    a.setEnabled(false);
+    b.setEnabled(false);
   }
 };
 

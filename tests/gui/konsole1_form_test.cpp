@@ -148,6 +148,29 @@ class Konsole1FormTest : public QObject {
     QCOMPARE(steps.first().at(0).toInt(), 1);
   }
 
+  // A new tempo applies from the last step: from a 30 s beat (2 BPM) to 600 BPM the group steps
+  // within one new beat, not when the 30 s beat would have ended.
+  void tempoBarChangeTakesEffectNow() {
+    auto show = DemoShow();
+    TKonsole1Form console(*show);
+    QSignalSpy steps(&console, &TKonsole1Form::groupStepped);
+    show->Console.StandbyOn = 0;
+    show->Console.GroupOn[1] = 1;
+    console.clocks().SetGroupTempo(1, 20);
+    console.clocks().SetClockMode(1, kTimerOn);
+    QTest::qWait(150);
+    QCOMPARE(steps.count(), 0);
+    PressOn(console.findChild<LedButton*>(QStringLiteral("XButtonGroup1")), Qt::RightButton);
+    TGroupSetupForm* setup = console.groupSetupForm();
+    QTRY_VERIFY(setup->isVisible());
+    QElapsedTimer since;
+    since.start();
+    setup->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 3, 2000);
+    QVERIFY2(since.elapsed() < 1500, qPrintable(QString::number(since.elapsed())));
+    setup->close();
+  }
+
   void controlsWriteTheConsoleState() {
     auto show = DemoShow();
     TKonsole1Form console(*show);
