@@ -2,7 +2,8 @@
 # CPU share and context switches of the whole console under Xvfb, with the demo show running its
 # chases ("Start show", standby off), beside QLC+ running a chaser of its sample workspace, measured
 # in the same run the same way (/proc: user + system time of all threads, switches of all threads).
-# Usage: run_console_cpu.sh BUILD_DIR [SECONDS]   (installs qlcplus, xdotool, xvfb when missing)
+# Usage: run_console_cpu.sh BUILD_DIR [SECONDS]   (installs qlcplus, xdotool, xvfb, x11-apps, netpbm when missing;
+# VDJ_SHOT=FILE.png keeps a screenshot of the running show)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
@@ -15,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 need=()
-for p in qlcplus xdotool xvfb; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p"); done
+for p in qlcplus xdotool xvfb x11-apps netpbm; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p"); done
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
@@ -54,24 +55,19 @@ print('%-12s %6.2f %% of one core   %7.0f context switches/s   (%.0f s)' % (sys.
 }
 
 # ---- the console: its own program folder copy, settings and registry in the work folder ----
-cp -a "$build/." "$work/prog" 2>/dev/null || true
-rm -rf "$work/prog/test-tmp" "$work/prog/CMakeFiles"
+mkdir -p "$work/prog"
+for f in VeltranoDJ vdj-tool Bin Plugin Project Device Visualiser; do
+  [ -e "$build/$f" ] && cp -a "$build/$f" "$work/prog/"
+done
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if "$work/prog/VeltranoDJ" --help 2>/dev/null | grep -q -- "--run"; then
-  "$work/prog/VeltranoDJ" --run >"$work/console.log" 2>&1 &
-  console=$!
-else
-  "$work/prog/VeltranoDJ" >"$work/console.log" 2>&1 &
-  console=$!
-  for _ in $(seq 100); do xdotool search --name "welcome|Welcome|VeltranoDJ" >/dev/null 2>&1 && break; sleep 0.1; done
-  sleep 2
-  xdotool key Return
-fi
+demo="$work/prog/Project/ProjectData - Demo"
+"$work/prog/VeltranoDJ" --run --folder "$demo" >"$work/console.log" 2>&1 &
+console=$!
 main=""
 for _ in $(seq 200); do
-  main=$(xdotool search --onlyvisible --classname VeltranoDJ 2>/dev/null | while read -r w; do
-           g=$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}'); [ "${g%x*}" -ge 1200 ] && echo "$w"; done | head -1)
+  main=$(xdotool search --onlyvisible --name "Veltrano DJ-24 -" 2>/dev/null | while read -r w; do
+           g=$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}'); [ "${g%x*}" -ge 1200 ] && echo "$w"; done | head -1) || true
   [ -n "$main" ] && break
   sleep 0.1
 done
@@ -81,9 +77,9 @@ sleep 3
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 read -r wx wy < <(xdotool getwindowgeometry "$main" | awk -F'[ ,]+' '/Position/ {print $3, $4}')
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
-click "${VDJ_STANDBY_X:-1180}" "${VDJ_STANDBY_Y:-120}"
-click "${VDJ_FKEY1_X:-60}" "${VDJ_FKEY1_Y:-330}"
-[ -n "${VDJ_SHOT:-}" ] && xwd -root -silent | convert xwd:- "$VDJ_SHOT"
+click "${VDJ_STANDBY_X:-730}" "${VDJ_STANDBY_Y:-192}"
+click "${VDJ_FKEY1_X:-235}" "${VDJ_FKEY1_Y:-172}"
+if [ -n "${VDJ_SHOT:-}" ]; then xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$VDJ_SHOT"; fi
 sleep 2
 ours=$(measure "$console" "VeltranoDJ")
 echo "$ours"

@@ -236,15 +236,17 @@ QPixmap TFaderForm::PictureFor(int parType) const {
 void TFaderForm::DrawLevel(int i) {
   const StripView& v = strips_.Strips[i];
   Strip& s = strip_[static_cast<std::size_t>(i - 1)];
-  // Called for every strip each refresh (50 times a second): a style sheet re-polishes the label,
-  // so it is set only when the colours change.
-  const QString text = QString::fromStdString(v.levelText);
-  if (s.level->text() != text) s.level->setText(text);
-  const QString style = QStringLiteral("background: %1; color: %2; border: 1px solid #101215; font-size: 8pt;")
-                            .arg(WinColour(v.levelBack).name(), WinColour(v.levelFore).name());
-  if (style != s.levelStyle) {
-    s.levelStyle = style;
-    s.level->setStyleSheet(style);
+  // Called for every strip each refresh (50 times a second): only a change touches the label, and a
+  // new style sheet (which re-polishes it) only when the colours change.
+  if (s.levelText != v.levelText) {
+    s.levelText = v.levelText;
+    s.level->setText(QString::fromStdString(v.levelText));
+  }
+  if (s.levelBack != v.levelBack || s.levelFore != v.levelFore) {
+    s.levelBack = v.levelBack;
+    s.levelFore = v.levelFore;
+    s.level->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid #101215; font-size: 8pt;")
+                               .arg(WinColour(v.levelBack).name(), WinColour(v.levelFore).name()));
   }
 }
 

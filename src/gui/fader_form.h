@@ -61,7 +61,9 @@ class TFaderForm : public QWidget {
     QLabel* level = nullptr;
     LedButton* manual = nullptr;
     QPushButton* flash = nullptr;
-    QString levelStyle;  // what the level label shows, so an unchanged level costs nothing
+    // What the level label shows, so that an unchanged level costs nothing.
+    std::string levelText;
+    unsigned levelBack = ~0u, levelFore = ~0u;
   };
   bool eventFilter(QObject* watched, QEvent* e) override;
   void DrawStrip(int i);

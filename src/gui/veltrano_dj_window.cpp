@@ -105,6 +105,10 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
   engineTimer_->setInterval(1);
   refreshTimer_->setInterval(20);
   refreshTimer_->setMaxBacklog(1);
+  // Engine ticks run in small batches (every tick, in order, at most 3 ms late): a quarter of the
+  // wake-ups, while the wire, which sends a frame every 23 ms or more, sees no difference.
+  engineTimer_->setTolerance(3);
+  refreshTimer_->setTolerance(5);
   connect(engineTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::EngineTimerTimer);
   connect(refreshTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::RefreshTimerTimer);
   snapTimer_->setSingleShot(true);
@@ -118,6 +122,7 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
     QMessageBox::warning(this, QStringLiteral("VeltranoDJ"), text, QMessageBox::Ok);
   };
   analogTimer_->setInterval(2);
+  analogTimer_->setTolerance(2);  // its levels only reach the engine
   connect(analogTimer_, &HighResTimer::timeout, this, &TVeltrano_DJ::CHHighResTimer2Timer);
   audioStreamTimer_->setInterval(30);
   connect(audioStreamTimer_, &QTimer::timeout, this, &TVeltrano_DJ::AudioStreamTimerTimer);

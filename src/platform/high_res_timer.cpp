@@ -46,14 +46,16 @@ class TimerHub {
     return epoch_ + std::chrono::floor<std::chrono::milliseconds>(t - epoch_);
   }
 
-  // Arms the timerfd for the earliest deadline of the enabled timers, or disarms it.
+  // Arms the timerfd for the earliest moment a tick must run (its deadline plus its tolerance), or
+  // disarms it; every tick due by then runs in that wake-up.
   void Rearm() {
     if (fd_ < 0) return;
     bool any = false;
     HighResTimer::Clock::time_point earliest{};
     for (HighResTimer* t : timers_) {
       if (!t->enabled_ || t->inTick_) continue;
-      if (!any || t->next_ < earliest) earliest = t->next_;
+      const auto latest = t->next_ + t->tolerance_;
+      if (!any || latest < earliest) earliest = latest;
       any = true;
     }
     if (any == armed_ && (!any || earliest == armedFor_)) return;
@@ -168,5 +170,10 @@ void HighResTimer::setEnabled(bool on) {
 void HighResTimer::setMaxBacklog(int intervals) { maxBacklog_ = std::max(intervals, 1); }
 
 void HighResTimer::setMaxCatchUp(int ticksPerCall) { maxCatchUp_ = std::max(ticksPerCall, 1); }
+
+void HighResTimer::setTolerance(int ms) {
+  tolerance_ = std::chrono::milliseconds(std::max(ms, 0));
+  hub_->Rearm();
+}
 
 }  // namespace vdj

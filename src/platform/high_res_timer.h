@@ -36,6 +36,9 @@ class HighResTimer : public QObject {
   // Backlog beyond this many intervals is dropped instead of replayed.
   void setMaxBacklog(int intervals);
   void setMaxCatchUp(int ticksPerCall);
+  // How late a tick may run so that it shares a wake-up with the ticks after it (0: exactly on
+  // time). Deadlines and the order of ticks stay exact; only the moment they run moves.
+  void setTolerance(int ms);
 
   Clock::time_point nextDeadline() const { return next_; }
   // Ticks run since creation.
@@ -53,6 +56,7 @@ class HighResTimer : public QObject {
   bool inTick_ = false;
   int maxCatchUp_ = 50;
   int maxBacklog_ = 1000;
+  std::chrono::milliseconds tolerance_{0};
   std::uint64_t ticks_ = 0;
   Clock::time_point next_{};
 };

@@ -92,6 +92,25 @@ class HighResTimerTest : public QObject {
     t.setEnabled(false);
   }
 
+  // A tolerance batches ticks into fewer wake-ups but keeps every tick and its deadline.
+  void toleranceKeepsEveryTick() {
+    HighResTimer t;
+    t.setInterval(1);
+    t.setTolerance(3);
+    std::vector<steady_clock::time_point> due, ran;
+    connect(&t, &HighResTimer::timeout, this, [&] {
+      due.push_back(t.nextDeadline() - milliseconds(1));
+      ran.push_back(steady_clock::now());
+    });
+    t.setEnabled(true);
+    QTRY_VERIFY(due.size() >= 100);
+    t.setEnabled(false);
+    for (std::size_t i = 1; i < due.size(); ++i) {
+      QCOMPARE(duration_cast<microseconds>(due[i] - due[i - 1]).count(), 1000);
+      QVERIFY(ran[i] >= due[i]);  // never early
+    }
+  }
+
   // Timers of one thread share the millisecond grid, so a 1 ms and a 2 ms timer wake together.
   void timersShareOneGrid() {
     HighResTimer a, b;
