@@ -36,7 +36,7 @@ struct GroupView {
 
 // Tilt/Pan 16-bit range scaling: returns the scaled position as a 16-bit word.
 std::uint16_t ScaleRange(float position, int range) {
-  const double k = (130 - range) / 100.0;
+  const double k = (130.0 - range) / 100.0;  // in double: a damaged range must not overflow
   const double scaled = static_cast<double>(position) * k + 32767 - 32767 * k;
   return static_cast<std::uint16_t>(TruncSat(scaled));
 }
