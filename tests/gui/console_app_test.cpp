@@ -23,6 +23,7 @@
 #include "gui/veltrano_dj_window.h"
 #include "gui/welcome_form.h"
 #include "storage/project_file.h"
+#include "storage/settings.h"
 
 using namespace vdj;
 namespace fs = std::filesystem;
@@ -111,6 +112,66 @@ class ConsoleAppTest : public QObject {
     std::string error;
     QVERIFY2(ReadProject(app.files().projectFile(), app.files().LastProjectIndex, *stored, &error), error.c_str());
     QCOMPARE(QString::fromStdString(stored->Name.str()), QStringLiteral("Saved on close"));
+  }
+
+  // A settings file that names a project file outside its folder: the real start refuses it with a
+  // message, and the real exit writes the project where it belongs, never over the other file.
+  void projectFileOutsideTheFolderIsRefused_data() {
+    QTest::addColumn<QString>("showFrame");  // {outside} stands for the folder beside the program folder
+    QTest::newRow("dot-dot") << "..\\..\\..\\outside\\victim.txt";
+    QTest::newRow("absolute") << "{outside}/victim.txt";
+    QTest::newRow("symbolic link") << "escape\\victim.txt";
+  }
+  void projectFileOutsideTheFolderIsRefused() {
+    QFETCH(QString, showFrame);
+    const fs::path base = fs::path(dir_.path().toStdString()) / ("hostile " + std::string(QTest::currentDataTag()));
+    const fs::path program = base / "program";
+    if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    const fs::path folder = program / "Project" / "ProjectData";
+    fs::create_directories(base / "outside");
+    std::ofstream(base / "outside" / "victim.txt") << "precious";
+    fs::create_directory_symlink(base / "outside", folder / "escape");
+    StartSettings start;
+    QVERIFY(ReadStartSettings(SettingsFilePath(folder.string() + "/"), start));
+    start.ShowFrame = showFrame.replace(QStringLiteral("{outside}"), QString::fromStdString((base / "outside").string()))
+                          .toStdString();
+    QVERIFY(WriteStartSettings(SettingsFilePath(folder.string() + "/"), start));
+
+    ConsoleApp app(program.string() + "/");
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          boxes << box->text();
+          box->accept();
+        }
+    });
+    poll.start();
+    QVERIFY(app.Start());
+    Twelcomeform* welcome = app.welcomeWindow();
+    QStringList told;
+    Quieten(welcome, told);
+    welcome->findChild<QPushButton*>(QStringLiteral("XButtonGly1"))->click();  // RUN
+    TVeltrano_DJ* w = app.mainWindow();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty() || !told.isEmpty(), 5000);
+    const QString said = (boxes + told).join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QStringLiteral("ShowFrame")) && said.contains(QStringLiteral("refused")), qPrintable(said));
+
+    app.show().Project().Name.set("after the show");
+    w->hooks().confirmClose = [] { return true; };
+    w->close();
+    QCOMPARE(Slurp(base / "outside" / "victim.txt"), std::string("precious"));
+    auto stored = std::make_unique<ProjectRecord>();
+    QVERIFY(ReadProject((folder / "Device.dat").string(), app.files().LastProjectIndex, *stored));
+    QCOMPARE(QString::fromStdString(stored->Name.str()), QStringLiteral("after the show"));
+    StartSettings after;
+    QVERIFY(ReadStartSettings(SettingsFilePath(folder.string() + "/"), after));
+    QCOMPARE(after.ShowFrame, std::string("Device.dat"));
   }
 
   // The project folder cannot be written at exit: the box stays until it is answered, and the
