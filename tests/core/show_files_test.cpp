@@ -31,6 +31,13 @@ class ShowFilesTest : public ::testing::Test {
     f.programDir = dir.string() + "/";
     return f;
   }
+  // A fresh folder, a second project "second" appended and chosen as the last one.
+  void OpenWithSecondProject(Show& show, ShowFiles& files) {
+    ASSERT_TRUE(OpenShowFiles(show, files).ok);
+    show.Project().Name.set("second");
+    ASSERT_TRUE(AppendProject(files.projectFile(), show.Project()));
+    files.LastProjectIndex = 1;
+  }
   fs::path dir;
 };
 
@@ -61,10 +68,7 @@ TEST_F(ShowFilesTest, FreshFolderIsCreatedAndWhatCloseSavesComesBack) {
 TEST_F(ShowFilesTest, OpensTheLastProjectAndFallsBackToTheFirst) {
   auto show = std::make_unique<Show>();
   ShowFiles files = Files();
-  ASSERT_TRUE(OpenShowFiles(*show, files).ok);
-  show->Project().Name.set("second");
-  ASSERT_TRUE(AppendProject(files.projectFile(), show->Project()));
-  files.LastProjectIndex = 1;
+  OpenWithSecondProject(*show, files);
   ASSERT_TRUE(SaveStartSettings(files, 0, 0).empty());
 
   ShowFiles f1 = Files();
@@ -118,10 +122,7 @@ TEST_F(ShowFilesTest, DamagedLibraryStopsTheStartAndMissingDevicesAreNamed) {
 TEST_F(ShowFilesTest, SavingElsewhereMakesACompleteFolderAndOverwritesNoShow) {
   auto show = std::make_unique<Show>();
   ShowFiles files = Files();
-  ASSERT_TRUE(OpenShowFiles(*show, files).ok);
-  show->Project().Name.set("second");
-  ASSERT_TRUE(AppendProject(files.projectFile(), show->Project()));
-  files.LastProjectIndex = 1;
+  OpenWithSecondProject(*show, files);
   show->Project().Name.set("changed");
 
   const fs::path taken = dir / "taken";
