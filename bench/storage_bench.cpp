@@ -6,6 +6,7 @@
 
 #include "model/show.h"
 #include "storage/project_file.h"
+#include "storage/user_registry.h"
 
 using namespace vdj;
 namespace fs = std::filesystem;
@@ -55,6 +56,21 @@ void BM_LibraryLoadAndSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibraryLoadAndSave)->Unit(benchmark::kMillisecond);
+
+// A registry file grown to 110,000 keys (half of them values of one key) still loads at start.
+void BM_RegistryLoad110kKeys(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 55000; ++i) text += "[Software/Many/Key" + std::to_string(i) + "]\nValue=" + std::to_string(i) + "\n";
+  text += "[Software/Orvantic V4/Veltrano DJ]\n";
+  for (int i = 0; i < 55000; ++i) text += "Name" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  for (auto _ : state) {
+    vdj::UserRegistry reg("");
+    reg.Parse(text);
+    benchmark::DoNotOptimize(reg.ReadValue(vdj::kRegVeltranoKey, "name54999"));
+    benchmark::DoNotOptimize(reg.KeyExists("Software/Many/Key54999"));
+  }
+}
+BENCHMARK(BM_RegistryLoad110kKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

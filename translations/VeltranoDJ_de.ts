@@ -218,6 +218,10 @@ EIN</translation>
         <translation>Beenden</translation>
     </message>
     <message>
+        <source>Exit without saving</source>
+        <translation>Beenden ohne zu speichern</translation>
+    </message>
+    <message>
         <source>Fade</source>
         <translation>Blende</translation>
     </message>
@@ -458,6 +462,10 @@ EIN</translation>
         <translation>Programm sichtbar/unsichtbar</translation>
     </message>
     <message>
+        <source>Project not saved</source>
+        <translation>Projekt nicht gespeichert</translation>
+    </message>
+    <message>
         <source>RUN</source>
         <translation>START</translation>
     </message>
@@ -488,6 +496,14 @@ EIN</translation>
     <message>
         <source>STANDBY</source>
         <translation>BEREITSCHAFT</translation>
+    </message>
+    <message>
+        <source>Save elsewhere...</source>
+        <translation>Woanders speichern...</translation>
+    </message>
+    <message>
+        <source>Save the project in</source>
+        <translation>Projekt speichern in</translation>
     </message>
     <message>
         <source>Sel</source>
@@ -750,6 +766,14 @@ drück mich</translation>
         <translation>Das Handbuch %1 wurde nicht gefunden.</translation>
     </message>
     <message>
+        <source>The old files are unchanged.</source>
+        <translation>Die alten Dateien sind unverändert.</translation>
+    </message>
+    <message>
+        <source>The project could not be saved:</source>
+        <translation>Das Projekt konnte nicht gespeichert werden:</translation>
+    </message>
+    <message>
         <source>The settings could not be saved:</source>
         <translation>Die Einstellungen konnten nicht gespeichert werden:</translation>
     </message>
@@ -758,12 +782,20 @@ drück mich</translation>
         <translation>Das Update-Programm %1 kann nicht gestartet werden.</translation>
     </message>
     <message>
+        <source>This project folder names the update server %1. May VeltranoDJ ask it for new versions?</source>
+        <translation>Dieser Projektordner nennt den Update-Server %1. Darf VeltranoDJ dort nach neuen Versionen fragen?</translation>
+    </message>
+    <message>
         <source>Timer OFF</source>
         <translation>Timer AUS</translation>
     </message>
     <message>
         <source>Timer ON</source>
         <translation>Timer EIN</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>Up</source>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace vdjplug {
 namespace {
@@ -39,7 +40,9 @@ bool KeyValue(const std::string& line, std::string* key, std::string* value) {
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
+  // Editors on other systems start UTF-8 files with a byte-order mark; it is no part of the first line.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

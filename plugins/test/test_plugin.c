@@ -13,6 +13,12 @@
 #define TP_NAME "test plug-in"
 #endif
 
+#ifdef TP_CRASH_ON_LOAD
+#include <signal.h>
+/* A plug-in that takes its host down while it is being loaded. */
+__attribute__((constructor)) static void CrashOnLoad(void) { raise(SIGSEGV); }
+#endif
+
 static int activations, deactivations, configures, calls, badArgs, callback3Result;
 static unsigned char universe[513];
 

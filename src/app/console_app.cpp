@@ -2,7 +2,9 @@
 #include "app/console_app.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -70,6 +72,7 @@ bool ConsoleApp::StartShow() {
   options.start = &files_.start;
   options.libraryFile = files_.libraryFile();
   options.settingsFile = files_.settingsFile();
+  options.pluginGuardFile = XdgConfigHome() + "/VeltranoDJ/plugin-load-guard";
   {
     UserRegistry reg(UserRegistryPath());
     options.visualiserDir = ReadVisualiserFolder(reg);
@@ -83,9 +86,7 @@ bool ConsoleApp::StartShow() {
   hooks.saveSettings = [this] {
     ShowErrors(SaveExitSettings(*show_, files_), QStringLiteral("Settings not saved"));
   };
-  hooks.saveProject = [this] {
-    ShowErrors(SaveShowFiles(*show_, files_), QStringLiteral("Project not saved"));
-  };
+  hooks.saveProject = [this] { SaveProjectAtExit(); };
   hooks.advanceProgress = [this](int step) { welcome_->AdvanceProgress(step); };
   hooks.closeWelcome = [this] {
     const QPoint pos = window_->rememberedPosition();
@@ -112,6 +113,42 @@ bool ConsoleApp::StartShow() {
   });
   welcome_->fadeOut();
   return true;
+}
+
+void ConsoleApp::SaveProjectAtExit() {
+  std::vector<std::string> errors = SaveShowFiles(*show_, files_);
+  while (!errors.empty()) {
+    QStringList lines;
+    for (const auto& e : errors) lines << QString::fromStdString(e);
+    // Application-modal and without an escape button: the program ends only once it is answered.
+    QMessageBox box(QMessageBox::Critical, tr("Project not saved"),
+                    tr("The project could not be saved:") + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) +
+                        QStringLiteral("\n\n") + tr("The old files are unchanged."),
+                    QMessageBox::NoButton, nullptr);  // the main window's style sheet leaves a box unreadable
+    box.setObjectName(QStringLiteral("ExitSaveFailed"));
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* retry = box.addButton(tr("Try again"), QMessageBox::AcceptRole);
+    QPushButton* elsewhere = box.addButton(tr("Save elsewhere..."), QMessageBox::ActionRole);
+    QPushButton* discard = box.addButton(tr("Exit without saving"), QMessageBox::DestructiveRole);
+    retry->setObjectName(QStringLiteral("RetryButton"));
+    elsewhere->setObjectName(QStringLiteral("ElsewhereButton"));
+    discard->setObjectName(QStringLiteral("DiscardButton"));
+    box.setDefaultButton(retry);
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.exec();
+    const QAbstractButton* answer = box.clickedButton();
+    if (answer == discard) return;
+    if (answer == elsewhere) {
+      const QString folder =
+          chooseSaveFolder ? chooseSaveFolder()
+                           : QFileDialog::getExistingDirectory(window_.get(), tr("Save the project in"),
+                                                               QString::fromStdString(files_.programDir + "Project/"));
+      if (folder.isEmpty()) continue;  // back to the box, same errors
+      errors = SaveShowFilesTo(*show_, files_, folder.toStdString());
+      continue;
+    }
+    errors = SaveShowFiles(*show_, files_);  // "Try again" (and a box closed by other means)
+  }
 }
 
 void ConsoleApp::BringToFront() {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -30,6 +33,9 @@ class ConsoleApp : public QObject {
   Show& show() { return *show_; }
   ShowFiles& files() { return files_; }
   TVeltrano_DJ* mainWindow() { return window_.get(); }
+  // "Save elsewhere" after a failed save at exit asks for the folder here; empty: back to the box.
+  // Default: a folder dialog.
+  std::function<QString()> chooseSaveFolder;
   Twelcomeform* welcomeWindow() { return welcome_.get(); }
 
  public slots:
@@ -37,6 +43,8 @@ class ConsoleApp : public QObject {
 
  private:
   void ShowErrors(const std::vector<std::string>& errors, const QString& title);
+  // The close sequence's save: a failure keeps asking (try again, save elsewhere, or leave without saving).
+  void SaveProjectAtExit();
 
   std::string programDirOverride_;
   std::unique_ptr<Show> show_;

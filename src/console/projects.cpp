@@ -26,6 +26,7 @@ bool Relist(ShowFiles& files, ProjectList& list, std::string* error) {
 
 bool LoadProjectList(Show& show, ShowFiles& files, ProjectList& list) {
   list = {};
+  list.messages = RefuseOutsideStartPaths(files);
   std::error_code ec;
   std::filesystem::create_directories(files.projectDataFolder, ec);
   bool created = false;

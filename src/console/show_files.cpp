@@ -9,13 +9,20 @@
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
 #include "storage/project_file.h"
+#include "storage/safe_file.h"
+#include "storage/text_1252.h"
 #include "storage/user_registry.h"
 
 namespace vdj {
 
 std::string ShowFiles::settingsFile() const { return SettingsFilePath(projectDataFolder); }
 std::string ShowFiles::projectFile() const {
-  return projectDataFolder + StoredPathToFs("", start.ShowFrame.empty() ? kDefaultProjectFileName : start.ShowFrame);
+  // Refused names were replaced when the settings were read; this keeps any later one inside too.
+  if (!start.ShowFrame.empty() && ResolveInside(projectDataFolder, start.ShowFrame)) {
+    const std::string name = StoredPathToFs("", start.ShowFrame);
+    return name[0] == '/' ? name : projectDataFolder + name;
+  }
+  return projectDataFolder + kDefaultProjectFileName;
 }
 std::string ShowFiles::libraryFile() const { return projectDataFolder + kLibraryFileName; }
 
@@ -30,7 +37,42 @@ void ApplySetupOptions(Show& show, const SetupSettings& s) {
   show.Console.SyncOn = s.SyncButtonDefault;
 }
 
+std::string RefusedText(const std::string& where, const std::string& key, const std::string& value,
+                        const std::string& why, const std::string& instead) {
+  return where + ": \"" + key + "\" = \"" + Cp1252ToUtf8(value) + "\" refused (" + why + "); " + instead +
+         " is used";
+}
+
 }  // namespace
+
+std::vector<std::string> RefuseOutsideStartPaths(ShowFiles& files) {
+  std::vector<std::string> messages;
+  const StartSettings defaults;
+  std::string why;
+  if (!files.start.ShowFrame.empty() && !ResolveInside(files.projectDataFolder, files.start.ShowFrame, &why)) {
+    messages.push_back(RefusedText(files.settingsFile(), "ShowFrame", files.start.ShowFrame, why, kDefaultProjectFileName));
+    files.start.ShowFrame = kDefaultProjectFileName;
+  }
+  if (!files.start.SamImage.empty() && !ResolveInside(files.programDir, files.start.SamImage, &why)) {
+    messages.push_back(RefusedText(files.settingsFile(), "Sam Image", files.start.SamImage, why, defaults.SamImage));
+    files.start.SamImage = defaults.SamImage;
+  }
+  return messages;
+}
+
+std::vector<std::string> RefuseOutsideSetupPaths(ShowFiles& files) {
+  std::vector<std::string> messages;
+  const SetupSettings defaults;
+  std::string why;
+  for (std::size_t k = 1; k <= files.setup.BackgroundImage.size(); ++k) {
+    std::string& picture = files.setup.BackgroundImage[k];
+    if (picture.empty() || ResolveInside(files.programDir, picture, &why)) continue;
+    messages.push_back(RefusedText(files.settingsFile(), "Background image" + std::to_string(k), picture, why,
+                                   defaults.BackgroundImage[k]));
+    picture = defaults.BackgroundImage[k];
+  }
+  return messages;
+}
 
 OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   OpenResult r;
@@ -46,6 +88,7 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
     r.messages.push_back(files.settingsFile() + ": " + error);
   error.clear();
   ReadAudioSettings(files.settingsFile(), files.audio, &error);
+  for (auto& m : RefuseOutsideSetupPaths(files)) r.messages.push_back(std::move(m));
   ApplySetupOptions(show, files.setup);
 
   // A library that cannot be read keeps the show from starting.
@@ -79,12 +122,21 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
       std::replace(stored.begin(), stored.end(), '/', '\\');
       slot.DeviceFileName.set(stored);
     }
-    const std::string path = StoredPathToFs(files.programDir, stored);
-    if (!IsSafeStoredPath(stored) || !std::filesystem::is_regular_file(path, ec)) {
-      missing[static_cast<std::size_t>(d)] = "-->" + files.programDir + stored;
+    std::string why;
+    const std::optional<std::string> path = ResolveInside(files.programDir, stored, &why);
+    const auto i = static_cast<std::size_t>(d);
+    if (!path) {
+      // Never followed, and not kept for a later store to write through.
+      missing[i] = files.projectFile() + ": device file \"" + Cp1252ToUtf8(stored) + "\" of slot " +
+                   std::to_string(d) + " refused (" + why + ")";
+      slot.DeviceFileName.set("");
       continue;
     }
-    paths[static_cast<std::size_t>(d)] = path;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
+      missing[i] = "-->" + files.programDir + Cp1252ToUtf8(stored);
+      continue;
+    }
+    paths[i] = *path;
   }
   const auto loaded = LoadDeviceFiles(paths, show);
   for (int d = 1; d <= kDeviceSlots; ++d) {
@@ -104,6 +156,59 @@ std::vector<std::string> SaveShowFiles(const Show& show, const ShowFiles& files)
   error.clear();
   if (!SaveLibrary(files.libraryFile(), show.Library(), &error))
     errors.push_back(error.empty() ? "cannot save " + files.libraryFile() : error);
+  return errors;
+}
+
+std::vector<std::string> SaveShowFilesTo(const Show& show, ShowFiles& files, const std::string& folder) {
+  ShowFiles to = files;
+  to.projectDataFolder = folder;
+  if (!to.projectDataFolder.empty() && to.projectDataFolder.back() != '/') to.projectDataFolder += '/';
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(to.projectDataFolder, ec);
+  if (ec) return {"cannot create " + to.projectDataFolder + ": " + ec.message()};
+  const std::string target = to.projectFile();
+  if (fs::equivalent(to.projectDataFolder, files.projectDataFolder, ec))
+    return {to.projectDataFolder + " is the project folder that cannot be written; choose another folder"};
+  // Another show's files are never overwritten.
+  for (const std::string& existing : {target, to.libraryFile()})
+    if (fs::exists(existing, ec))
+      return {to.projectDataFolder + " already holds a show (" + existing + "); choose an empty or new folder"};
+
+  // The other projects of the old file come along when it can still be read; a crash on the way
+  // leaves only a temporary file.
+  std::string error;
+  const std::string temp = target + ".vdjcopy";
+  int index = files.LastProjectIndex;
+  fs::remove(temp, ec);
+  fs::copy_file(files.projectFile(), temp, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    index = 0;
+  }
+  if (!WriteProject(temp, index, show.Project(), &error)) {
+    fs::remove(temp, ec);
+    return {error.empty() ? "cannot save " + target : error};
+  }
+  SyncParentFolder(temp);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return {"cannot save " + target + ": " + ec.message()};
+  }
+  std::vector<std::string> errors;
+  error.clear();
+  if (!SaveLibrary(to.libraryFile(), show.Library(), &error))
+    errors.push_back(error.empty() ? "cannot save " + to.libraryFile() : error);
+  to.LastProjectIndex = index;
+  to.start.LastData = index;
+  for (auto save : {+[](const ShowFiles& f, std::string* e) { return WriteStartSettings(f.settingsFile(), f.start, e); },
+                    +[](const ShowFiles& f, std::string* e) { return WriteSetupSettings(f.settingsFile(), f.setup, e); },
+                    +[](const ShowFiles& f, std::string* e) { return WriteAudioSettings(f.settingsFile(), f.audio, e); }}) {
+    error.clear();
+    if (!save(to, &error)) errors.push_back(error);
+  }
+  if (errors.empty()) files = to;  // the rest of the run belongs to the new folder
   return errors;
 }
 

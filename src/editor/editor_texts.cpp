@@ -19,6 +19,10 @@ constexpr EditorText kTexts[] = {
      "die Gerätedatei muss im Programmordner liegen", EditorBox::Info},
     {EditorTextId::SaveFailed, "the device file could not be written", "die Gerätedatei konnte nicht geschrieben werden",
      EditorBox::Error},
+    {EditorTextId::NameNotStorable,
+     "the file name holds characters the show files cannot store (only Windows-1252 characters are possible)",
+     "der Dateiname enthält Zeichen, die die Showdateien nicht speichern können (nur Windows-1252-Zeichen sind möglich)",
+     EditorBox::Info},
 };
 }  // namespace
 

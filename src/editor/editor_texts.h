@@ -17,6 +17,7 @@ enum class EditorTextId {
   FileNotFound,
   OutsideProgramFolder,
   SaveFailed,
+  NameNotStorable,  // the file name has no Windows-1252 form
 };
 
 enum class EditorBox { YesNo, YesOnly, Error, Info };

@@ -437,10 +437,9 @@ void FigureEditor::Reload(const std::string& programDir) {
   const int d = ed_.Cur();
   const u16 p = show_.Devices.CurrentProgram[d];
   const std::string stored = ed_.Slot().DeviceFileName.str();
-  if (!stored.empty() && IsSafeStoredPath(stored)) {
-    const std::string path = StoredPathToFs(programDir, stored);
+  if (const auto path = stored.empty() ? std::nullopt : ResolveInside(programDir, stored)) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) LoadDeviceFile(path, show_, d);
+    if (std::filesystem::is_regular_file(*path, ec)) LoadDeviceFile(*path, show_, d);
   }
   show_.Devices.CurrentProgram[d] = p;
   SelectedPoint = 1;

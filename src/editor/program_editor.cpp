@@ -11,6 +11,7 @@
 #include "editor/dip_switches.h"
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
+#include "storage/text_1252.h"
 
 namespace vdj {
 
@@ -316,12 +317,17 @@ bool ProgramEditor::ClearSlot(EditorPrompt& prompt) {
 bool ProgramEditor::ImportDevice(const std::string& programDir, const std::string& fsPath, EditorPrompt& prompt) {
   EndProgramMode();
   const std::optional<std::string> stored = FsPathToStored(programDir, fsPath);
-  if (!stored || stored->size() > 255 || !IsSafeStoredPath(*stored)) {
+  const std::optional<std::string> inside = ResolveInside(programDir, fsPath);
+  if (!stored && inside && !Utf8ToCp1252Exact(fsPath)) {
+    prompt.Tell(EditorTextId::NameNotStorable, fsPath);
+    return false;
+  }
+  if (!stored || !inside || stored->size() > 255 || !IsSafeStoredPath(*stored)) {
     prompt.Tell(EditorTextId::OutsideProgramFolder, fsPath);
     return false;
   }
   Slot().DeviceFileName.set(*stored);
-  const DeviceLoadResult r = LoadDeviceFile(StoredPathToFs(programDir, *stored), show_, Cur());
+  const DeviceLoadResult r = LoadDeviceFile(*inside, show_, Cur());
   if (r.showsMessage()) prompt.Tell(EditorTextId::FileNotFound, r.message);
   show_.Devices.EndStep[Cur()] = static_cast<u16>(StepCountOf(Cur()));
   return r.loaded();
@@ -331,11 +337,12 @@ bool ProgramEditor::StoreDevice(const std::string& programDir, EditorPrompt& pro
   EndProgramMode();
   if (!prompt.Ask(EditorTextId::IDS_3)) return false;
   const std::string stored = Slot().DeviceFileName.str();
-  if (stored.empty() || !IsSafeStoredPath(stored)) {
-    prompt.Tell(EditorTextId::OutsideProgramFolder, programDir + stored);
+  const std::optional<std::string> inside = stored.empty() ? std::nullopt : ResolveInside(programDir, stored);
+  if (!inside || !IsSafeStoredPath(stored)) {
+    prompt.Tell(EditorTextId::OutsideProgramFolder, programDir + Cp1252ToUtf8(stored));
     return false;
   }
-  const std::string path = StoredPathToFs(programDir, stored);
+  const std::string& path = *inside;
   std::error_code ec;
   bool saved = false;
   if (std::filesystem::is_regular_file(path, ec)) {
@@ -343,7 +350,7 @@ bool ProgramEditor::StoreDevice(const std::string& programDir, EditorPrompt& pro
     if (!r.ok) prompt.Tell(EditorTextId::SaveFailed, r.error);
     saved = r.ok;
   } else {
-    prompt.Tell(EditorTextId::FileNotFound, programDir + stored);
+    prompt.Tell(EditorTextId::FileNotFound, programDir + Cp1252ToUtf8(stored));
   }
   if (saved) {
     for (int d = 1; d <= kDeviceSlots; ++d)

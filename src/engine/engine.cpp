@@ -36,7 +36,7 @@ struct GroupView {
 
 // Tilt/Pan 16-bit range scaling: returns the scaled position as a 16-bit word.
 std::uint16_t ScaleRange(float position, int range) {
-  const double k = (130 - range) / 100.0;
+  const double k = (130.0 - range) / 100.0;  // in double: a damaged range must not overflow
   const double scaled = static_cast<double>(position) * k + 32767 - 32767 * k;
   return static_cast<std::uint16_t>(TruncSat(scaled));
 }
@@ -157,6 +157,8 @@ void Engine::TickFog() {
   const bool programOk = p >= 1 && p <= kFogPrograms;
   const bool phaseOn = con.FogPhaseOn.load(std::memory_order_relaxed) != 0;
   OutputState& out = show_.Output;
+  // A damaged first channel must not overflow below; out of the universe it sends nothing.
+  const int first = std::clamp(fog.FogFirstChannel, -kFogChannelsMax, kUniverseSize + 1);
 
   for (int j = 0; j < count; ++j) {
     int value = 0;
@@ -169,7 +171,7 @@ void Engine::TickFog() {
       if (con.FogBurst) value = row[16 + j];
     }
     if (con.StandbyOn) value = 0;
-    const int channel = fog.FogFirstChannel + j;
+    const int channel = first + j;
     if (out.VisualiserOn && channel >= 1 && channel <= kUniverseSize)
       out.VisualiserUniverse[channel] = static_cast<u8>(ClampByte(value));
     Emit(channel, value);
@@ -186,6 +188,8 @@ void Engine::TickDevices() {
     const DeviceDefinition& def = show_.Device(d);
     if (slot.DmxStart <= 0 || def.ChannelCount <= 0) continue;
     const int count = std::min(def.ChannelCount, kDeviceChannels);
+    // A damaged start address must not overflow below; past 512 nothing is sent.
+    const int start = std::min(slot.DmxStart, kUniverseSize + 1);
     const bool running = slot.Running == 1 && !standby;
     const bool xAxis = run.XAxisFlag[d] != 0;
     const bool yAxis = run.YAxisFlag[d] != 0;
@@ -196,7 +200,7 @@ void Engine::TickDevices() {
     int panFine = 0;
 
     for (int c = 1; c <= count; ++c) {
-      const int channel = slot.DmxStart + c - 1;
+      const int channel = start + c - 1;
       auto& current = run.ChannelCurrent[d][c];
       if (!running) {
         const int value = show_.Options.DeviceDefaultsOn ? run.ChannelDefault[d][c] : 0;

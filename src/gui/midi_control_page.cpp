@@ -16,6 +16,7 @@
 
 #include "gui/widgets/console_style.h"
 #include "platform/midi_input.h"
+#include "storage/text_1252.h"
 
 namespace vdj {
 
@@ -158,13 +159,13 @@ MidiControlPage::~MidiControlPage() { input_->Close(); }
 
 void MidiControlPage::ApplySettings(const StartSettings& s) {
   midiActive_ = s.MidiActive;
-  deviceName_ = s.MidiDev;
+  deviceName_ = DecodeSystemName(s.MidiDev);
   cursorColour_ = WinColour(static_cast<unsigned>(s.MidiCol));
 }
 
 void MidiControlPage::StoreSettings(StartSettings& s) const {
   s.MidiActive = midiActive_;
-  s.MidiDev = deviceName_;
+  s.MidiDev = EncodeSystemName(deviceName_);
   s.MidiCol = static_cast<std::int32_t>(ToWin(cursorColour_));
 }
 

@@ -238,9 +238,10 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
   connect(Button6, &QPushButton::clicked, this, &TSamControl::Button6Click);
 
   // 1. The saved picture when it exists, else the built-in one.
-  imagePath_ = StoredPathToFs(programDir_, start_.SamImage);
+  imagePath_ = ResolveInside(programDir_, start_.SamImage).value_or(std::string());
   QPixmap picture;
-  if (QFileInfo::exists(QString::fromStdString(imagePath_))) picture.load(QString::fromStdString(imagePath_));
+  if (!imagePath_.empty() && QFileInfo::exists(QString::fromStdString(imagePath_)))
+    picture.load(QString::fromStdString(imagePath_));
   if (picture.isNull()) picture = BuiltInPicture();
   // 2. The SAM window, owned by nothing.
   sam_ = new TSAMfrm(main_);

@@ -43,8 +43,9 @@ void SetupDialog::SetBackgroundPicture(const QPixmap& picture) { Background() = 
 QPixmap SetupDialog::BackgroundPicture() { return Background(); }
 
 QPixmap SetupDialog::LoadBackgroundPicture(const QString& programDir, const QString& storedPath) {
-  const std::string path = StoredPathToFs(programDir.toStdString(), storedPath.toStdString());
-  return QPixmap(QString::fromStdString(path));
+  const auto path = ResolveInside(programDir.toStdString(), storedPath.toStdString());
+  if (!path) return {};
+  return QPixmap(QString::fromStdString(*path));
 }
 
 void SetupDialog::OpenModal() {

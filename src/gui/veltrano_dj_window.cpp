@@ -369,6 +369,7 @@ QString TVeltrano_DJ::infoText() const { return infoLabel_ ? infoLabel_->text() 
 
 void TVeltrano_DJ::LoadOutputPlugins() {
   if (options_.programDir.empty()) return;
+  plugins_.SetLoadGuardFile(options_.pluginGuardFile);
   plugins_.LoadPlugins(options_.programDir);
   plugins_.AttachTo(engine_);
   FillPluginGrid();

@@ -82,6 +82,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
     std::string settingsFile;            // MIDI "save" stores "MidiActive" here; empty: not stored
     std::string visualiserDir;           // where the visualiser library is looked for; empty: the shipped one
     std::string visualiserCode = "VTDJMV";
+    std::string pluginGuardFile;         // notes the plug-in being loaded (see PluginHost); empty: none
   };
 
   TVeltrano_DJ(Show& show, Options options, QWidget* parent = nullptr);

@@ -263,7 +263,22 @@ void Twelcomeform::FormCreate() {
 }
 
 void Twelcomeform::StartUpdateCheck() {
-  updateCheck_->Start(QString::fromStdString(files_.start.UpdateServer), LocalVersion());
+  // Only a server the user agreed to is asked: the settings may come from someone else's folder.
+  const std::string server = files_.start.UpdateServer;
+  UserRegistry reg(UserRegistryPath());
+  if (!server.empty() && !UpdateServerApproved(reg, server)) {
+    const QString question = tr("This project folder names the update server %1. May VeltranoDJ ask it for new versions?")
+                                 .arg(FromStored(server));
+    const bool yes = hooks_.askYesNo ? hooks_.askYesNo(question)
+                                     : QMessageBox::question(this, QStringLiteral("VeltranoDJ"), question,
+                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) {
+      updateCheck_->Start(QString(), LocalVersion());  // nothing is sent
+      return;
+    }
+    ApproveUpdateServer(reg, server);
+  }
+  updateCheck_->Start(QString::fromStdString(server), LocalVersion());
 }
 
 bool Twelcomeform::introductionVisible() const { return Panel2->isVisible(); }

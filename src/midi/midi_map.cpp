@@ -10,6 +10,7 @@
 
 #include "storage/data_file.h"
 #include "storage/safe_file.h"
+#include "storage/text_1252.h"
 
 namespace vdj {
 
@@ -142,7 +143,7 @@ std::string MidiMapFilePath(const std::string& programDir, const std::string& de
 }
 
 std::string MidiMapText(const std::string& deviceName, const MidiMap& map) {
-  std::string t = "[MidiDevice]\r\nDevice=" + deviceName + "\r\n";
+  std::string t = "[MidiDevice]\r\nDevice=" + EncodeSystemName(deviceName) + "\r\n";
   for (int n = 0; n < kMidiMapEntries; ++n) {
     const MidiMapEntry& e = map[static_cast<std::size_t>(n)];
     // The values go to "KeySet"+n; case-blind matching makes it the same section.
@@ -161,11 +162,12 @@ void ParseMidiMapText(const std::string& text, std::string& deviceName, MidiMap&
     auto k = s->second.find(Lower(key));
     return k == s->second.end() ? def : k->second;
   };
-  deviceName = read("MidiDevice", "Device", "Midi device");
+  // Texts are Windows-1252 in files from other systems, UTF-8 in those of older versions.
+  deviceName = DecodeSystemName(read("MidiDevice", "Device", "Midi device"));
   for (int n = 0; n < kMidiMapEntries; ++n) {
     const std::string sec = "KeySet" + std::to_string(n);
     MidiMapEntry& e = map[static_cast<std::size_t>(n)];
-    e.ValueHex = read(sec, "ValueHex", kMidiUnmapped);
+    e.ValueHex = DecodeSystemName(read(sec, "ValueHex", kMidiUnmapped));
     e.Value1 = ToInt(read(sec, "Value1", "0"), 0);
     e.Value2 = ToInt(read(sec, "Value2", "0"), 0);
     e.Value3 = ToInt(read(sec, "Value3", "0"), 0);

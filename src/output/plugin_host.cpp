@@ -3,10 +3,16 @@
 
 #include <dlfcn.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/engine.h"
+#include "output/plugin_image.h"
+#include "storage/safe_file.h"
 
 namespace vdj {
 namespace {
@@ -25,6 +31,14 @@ std::string ReadText(void* entry, std::size_t max) {
   const char* p = reinterpret_cast<DLL_Text_fn>(entry)();
   if (p == nullptr) return {};
   return std::string(p, strnlen(p, max));
+}
+
+// A plug-in file as the guard knows it: a changed file is a new candidate.
+std::string Identity(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return path.string() + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
 }
 
 bool Accepted(const PluginSlot& s) {
@@ -60,6 +74,45 @@ std::string PluginHost::ErrorText(HostLanguage language) {
          "USB to DMX drivers outdated version,fixes the problem and start the program again!";
 }
 
+std::string PluginHost::CrashedText(const std::string& path, HostLanguage language) {
+  if (language == HostLanguage::German)
+    return "Plug-in " + path +
+           " wurde nicht geladen: das Programm brach beim Laden dieser Datei bei einem früheren Start ab. "
+           "Ersetze oder entferne die Datei.";
+  return "Plug-in " + path +
+         " was not loaded: the program broke off while loading this file at an earlier start. "
+         "Replace or remove the file.";
+}
+
+// The guard file: one line "loading<TAB>identity" while a plug-in loads, and one line
+// "crashed<TAB>identity" for every plug-in that was loading when the program died.
+struct PluginHost::GuardState {
+  std::vector<std::string> crashed;
+
+  static GuardState Read(const std::filesystem::path& file) {
+    GuardState g;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      const auto tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      const std::string kind = line.substr(0, tab);
+      // A note left by a load that never ended is a crash; a file changed since is tried again.
+      const std::string id = line.substr(tab + 1);
+      if ((kind == "crashed" || kind == "loading") && Identity(id.substr(0, id.find('\t'))) == id)
+        g.crashed.push_back(id);
+    }
+    return g;
+  }
+  bool Write(const std::filesystem::path& file, const std::string& loading) const {
+    std::string text;
+    for (const auto& c : crashed) text += "crashed\t" + c + "\n";
+    if (!loading.empty()) text += "loading\t" + loading + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return WriteFileSafely(file.string(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+};
+
 std::vector<PluginGridRow> PluginHost::LoadPlugins(const std::filesystem::path& programDir) {
   LoadPluginFolder(programDir / "Plugin");
   return FillPluginGrid();
@@ -79,8 +132,36 @@ void PluginHost::LoadPluginFolder(const std::filesystem::path& folder) {
 }
 
 void PluginHost::LoadPlugin(const std::filesystem::path& path) {
+  if (pluginCount_ == -1 || pluginCount_ == kPluginSlots) return;
+  std::string why;
+  switch (CheckPluginImage(path, &why)) {
+    case PluginImage::NotElf:
+      return;  // the loader could not load it either: skipped without a word
+    case PluginImage::Unfit:
+      Raise(NotCompatibleText(path.string()));
+      return;
+    case PluginImage::SharedObject:
+      break;
+  }
+  if (guardFile_.empty()) {
+    LoadChecked(path);
+    return;
+  }
+  GuardState guard = GuardState::Read(guardFile_);
+  const std::string id = Identity(path);
+  if (std::find(guard.crashed.begin(), guard.crashed.end(), id) != guard.crashed.end()) {
+    Raise(CrashedText(path.string(), language_));
+    guard.Write(guardFile_, {});
+    return;
+  }
+  // Written before the loader runs: if the plug-in takes the process down, the note stays.
+  guard.Write(guardFile_, id);
+  LoadChecked(path);
+  guard.Write(guardFile_, {});
+}
+
+void PluginHost::LoadChecked(const std::filesystem::path& path) {
   const int k = pluginCount_;
-  if (k == -1 || k == kPluginSlots) return;
   PluginSlot& slot = slots_[static_cast<std::size_t>(k)];
   const std::string pathText = path.string();
 

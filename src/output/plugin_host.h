@@ -58,6 +58,10 @@ class PluginHost {
   PluginHost& operator=(const PluginHost&) = delete;
 
   void SetLanguage(HostLanguage language) { language_ = language; }
+  // A file where the host notes the plug-in it is loading. A plug-in that was being loaded when
+  // the program died is skipped, with a message, at every later start until the file changes.
+  // Empty (the default): no such note.
+  void SetLoadGuardFile(std::filesystem::path file) { guardFile_ = std::move(file); }
 
   // LoadPlugins: every regular file of programDir/Plugin/, in name order, then the grid rows.
   std::vector<PluginGridRow> LoadPlugins(const std::filesystem::path& programDir);
@@ -90,10 +94,13 @@ class PluginHost {
   static std::string ErrorText(HostLanguage language);
   static std::string AlreadyInstalledText() { return "Plugin already install !!!"; }
   static std::string NotCompatibleText(const std::string& path) { return "DLL " + path + " not compatible!"; }
+  static std::string CrashedText(const std::string& path, HostLanguage language);
 
  private:
   class SlotOutput;
+  struct GuardState;
   void CheckSet();
+  void LoadChecked(const std::filesystem::path& path);
   void Raise(std::string text) { messages_.push_back({std::move(text)}); }
 
   Arr1<u8, kStatusFlags>& statusFlags_;
@@ -102,6 +109,7 @@ class PluginHost {
   int pluginCount_ = 0;
   std::vector<PluginMessage> messages_;
   std::vector<std::unique_ptr<SlotOutput>> outputs_;
+  std::filesystem::path guardFile_;
 };
 
 }  // namespace vdj

@@ -69,6 +69,12 @@ bool TDataFile::NamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string TDataFile::FoldedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+  return out;
+}
+
 TDataFile::TDataFile(std::string fileName) : fileName_(std::move(fileName)) {
   struct stat st {};
   if (::stat(fileName_.c_str(), &st) != 0 && errno == ENOENT) return;  // empty until the first commit

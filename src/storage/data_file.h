@@ -96,6 +96,8 @@ class TDataFile {
   static void Scramble(std::uint8_t* data, std::size_t size);
   // Case-insensitive name comparison (ASCII and the Windows-1252 letters).
   static bool NamesEqual(std::string_view a, std::string_view b);
+  // A name in the form in which names that match are equal (for look-up tables).
+  static std::string FoldedName(std::string_view name);
 
  private:
   struct Header {

@@ -1,8 +1,11 @@
 // XDG folders, program folder discovery and seeding, stored-path conversion.
 #include "storage/program_paths.h"
 
+#include "storage/text_1252.h"
+
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -67,12 +70,65 @@ bool SeedProgramDir(const std::string& programDir, const std::string& shareDir, 
   return true;
 }
 
-std::string StoredPathToFs(const std::string& programDir, const std::string& stored) {
-  std::string p = stored;
+namespace {
+
+// The stored text as a file-system name: UTF-8, '/' for '\\'.
+std::string FsName(const std::string& stored) {
+  std::string p = Cp1252ToUtf8(stored);
   for (char& c : p)
     if (c == '\\') c = '/';
+  return p;
+}
+
+}  // namespace
+
+std::string StoredPathToFs(const std::string& programDir, const std::string& stored) {
+  const std::string p = FsName(stored);
   if (!p.empty() && p[0] == '/') return p;
-  return WithSlash(programDir) + p;
+  return (programDir.empty() ? std::string() : WithSlash(programDir)) + p;
+}
+
+std::optional<std::string> ResolveInside(const std::string& folder, const std::string& stored, std::string* why) {
+  auto refuse = [&](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (stored.empty()) return refuse("the name is empty");
+  if (stored.find('\0') != std::string::npos) return refuse("the name holds a zero byte");
+  const auto letter = static_cast<unsigned char>(stored[0]);
+  if (stored.size() >= 2 && stored[1] == ':' && std::isalpha(letter)) return refuse("it names a drive");
+  std::error_code ec;
+  fs::path base = fs::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
+  if (!base.has_filename() && base.has_parent_path() && base != base.root_path()) base = base.parent_path();
+  if (!ec) base = fs::weakly_canonical(base, ec);
+  if (ec) return refuse("the folder " + folder + " cannot be resolved: " + ec.message());
+  auto resolve = [&](const std::string& fsName) -> std::optional<fs::path> {
+    std::error_code e;
+    const fs::path joined = !fsName.empty() && fsName[0] == '/' ? fs::path(fsName) : base / fsName;
+    // ".." first, so that no part past a missing folder escapes the symbolic-link resolution;
+    // callers open the returned path, never the stored one.
+    fs::path full = fs::weakly_canonical(joined.lexically_normal(), e);
+    if (e) return std::nullopt;
+    return full;
+  };
+  std::string fsName = FsName(stored);
+  // Older versions stored UTF-8; such a name is read as it was while only that form exists.
+  std::string raw = stored;
+  for (char& c : raw)
+    if (c == '\\') c = '/';
+  if (raw != fsName && IsValidUtf8(raw)) {
+    std::error_code e;
+    const fs::path rawPath = raw[0] == '/' ? fs::path(raw) : base / raw;
+    const fs::path newPath = fsName[0] == '/' ? fs::path(fsName) : base / fsName;
+    if (fs::exists(rawPath, e) && !fs::exists(newPath, e)) fsName = raw;
+  }
+  const std::optional<fs::path> full = resolve(fsName);
+  if (!full) return refuse("it cannot be resolved");
+  const fs::path rel = full->lexically_relative(base);
+  const std::string relText = rel.generic_string();
+  if (rel.empty() || rel.is_absolute() || relText == "." || relText == ".." || relText.starts_with("../"))
+    return refuse("it leads outside " + base.string());
+  return full->string();
 }
 
 bool IsSafeStoredPath(const std::string& stored) {
@@ -89,18 +145,25 @@ bool IsSafeStoredPath(const std::string& stored) {
   return true;
 }
 
-std::optional<std::string> FsPathToStored(const std::string& programDir, const std::string& fsPath) {
+std::optional<std::string> FsPathToStored(const std::string& programDir, const std::string& fsPath, std::string* why) {
   std::string dir = programDir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const fs::path base = fs::path(dir).lexically_normal();
   const fs::path rel = fs::path(fsPath).lexically_normal().lexically_relative(base);
-  if (rel.empty() || rel.is_absolute()) return std::nullopt;
   std::string s = rel.generic_string();
-  if (s == "." || s.starts_with("../") || s == "..") return std::nullopt;
+  if (rel.empty() || rel.is_absolute() || s == "." || s.starts_with("../") || s == "..") {
+    if (why) *why = fsPath + " is not inside the program folder " + programDir;
+    return std::nullopt;
+  }
   for (char& c : s)
     if (c == '/') c = '\\';
-  if (!IsSafeStoredPath(s)) return std::nullopt;
-  return s;
+  if (!IsSafeStoredPath(s)) {
+    if (why) *why = fsPath + " is not inside the program folder " + programDir;
+    return std::nullopt;
+  }
+  std::optional<std::string> stored = Utf8ToCp1252Exact(s);
+  if (!stored && why) *why = "the name " + s + " has characters that the show files cannot hold (Windows-1252)";
+  return stored;
 }
 
 }  // namespace vdj

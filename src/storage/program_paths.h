@@ -20,14 +20,21 @@ std::string CurrentExecutablePath();
 // files already there are kept. False (with `error`) when nothing can be copied.
 bool SeedProgramDir(const std::string& programDir, const std::string& shareDir, std::string* error = nullptr);
 
-// A path as stored in files ("Device\name.VTDJ"), made usable: backslashes become '/',
-// and a relative path is taken from the program folder.
+// A path as stored in files ("Device\name.VTDJ", Windows-1252), made usable: the text becomes
+// UTF-8, backslashes become '/', and a relative path is taken from the program folder.
 std::string StoredPathToFs(const std::string& programDir, const std::string& stored);
+// The one check of a path read from a settings, project, device or MIDI file: where it leads
+// once backslashes, "..", absolute and drive-letter forms and symbolic links are resolved,
+// when that lies inside `folder`. Otherwise nothing, with the reason in `why`.
+// A name stored as UTF-8 by older versions is still found when only that form exists.
+std::optional<std::string> ResolveInside(const std::string& folder, const std::string& stored,
+                                         std::string* why = nullptr);
 // True when a stored path stays inside the program folder: relative, no "..", no drive
 // or root. Paths that fail this are refused for writing into files.
 bool IsSafeStoredPath(const std::string& stored);
-// A path below the program folder in stored form ("Device\x.VTDJ"), or nothing when
-// `fsPath` is not inside it.
-std::optional<std::string> FsPathToStored(const std::string& programDir, const std::string& fsPath);
+// A path below the program folder in stored form ("Device\x.VTDJ", Windows-1252), or nothing
+// when `fsPath` is not inside it or its name has no Windows-1252 form (the reason in `why`).
+std::optional<std::string> FsPathToStored(const std::string& programDir, const std::string& fsPath,
+                                          std::string* why = nullptr);
 
 }  // namespace vdj

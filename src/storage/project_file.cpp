@@ -67,7 +67,7 @@ bool CopyRange(int src, long long from, long long to, SafeFileWriter& w, std::st
       return false;
     }
     if (!w.Write(buf.data(), static_cast<std::size_t>(n))) {
-      error = w.error();
+      error.clear();  // the writer's own error already names the file
       return false;
     }
     from += n;

@@ -47,8 +47,12 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
-  std::string out;
+namespace {
+
+// Decodes `text`; false at the first malformed sequence or character without a Windows-1252 form
+// when `strict`, else those become '?'.
+bool Encode1252(std::string_view text, bool strict, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
@@ -63,27 +67,71 @@ std::string Utf8ToCp1252(std::string_view text) {
       c = b & 0x0F, n = 3;
     } else if ((b & 0xF8) == 0xF0) {
       c = b & 0x07, n = 4;
-    } else {
-      out.push_back('?');
-      ++i;
-      continue;
     }
-    bool ok = i + n <= text.size();
+    bool ok = n > 0 && i + n <= text.size();
     for (std::size_t k = 1; ok && k < n; ++k) {
       const auto cb = static_cast<unsigned char>(text[i + k]);
       if ((cb & 0xC0) != 0x80) ok = false;
       c = (c << 6) | (cb & 0x3F);
     }
+    // Overlong forms and surrogates are malformed too.
+    if (ok && ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+               (c >= 0xD800 && c <= 0xDFFF)))
+      ok = false;
     if (!ok) {
+      if (strict) return false;
       out.push_back('?');
       ++i;
       continue;
     }
     const int m = ToCp1252(c);
+    if (m < 0 && strict) return false;
     out.push_back(m < 0 ? '?' : static_cast<char>(m));
     i += n;
   }
+  return true;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  Encode1252(text, false, out);
   return out;
+}
+
+std::optional<std::string> Utf8ToCp1252Exact(std::string_view text) {
+  std::string out;
+  if (!Encode1252(text, true, out)) return std::nullopt;
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto cb = static_cast<unsigned char>(text[i + k]);
+      if ((cb & 0xC0) != 0x80) return false;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string EncodeSystemName(std::string_view utf8) {
+  return Utf8ToCp1252Exact(utf8).value_or(std::string(utf8));
+}
+
+std::string DecodeSystemName(std::string_view stored) {
+  return IsValidUtf8(stored) ? std::string(stored) : Cp1252ToUtf8(stored);
 }
 
 }  // namespace vdj

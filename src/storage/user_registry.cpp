@@ -72,10 +72,9 @@ UserRegistry::UserRegistry(std::string file) : file_(std::move(file)) {
 }
 
 UserRegistry::Key* UserRegistry::FindKey(const std::string& path) {
-  const std::string k = NormaliseKey(path);
-  for (Key& key : keys_)
-    if (Same(key.path, k)) return &key;
-  return nullptr;
+  // Look-ups go through tables, so a large file loads in linear time.
+  const auto it = byPath_.find(TDataFile::FoldedName(NormaliseKey(path)));
+  return it == byPath_.end() ? nullptr : &keys_[it->second];
 }
 
 const UserRegistry::Key* UserRegistry::FindKey(const std::string& path) const {
@@ -95,15 +94,16 @@ bool UserRegistry::KeyExists(const std::string& key) const {
 void UserRegistry::CreateKey(const std::string& key) {
   const std::string k = NormaliseKey(key);
   if (k.empty() || FindKey(k)) return;
-  keys_.push_back({CleanName(k), {}});
+  keys_.push_back({CleanName(k), {}, {}});
+  byPath_.emplace(TDataFile::FoldedName(keys_.back().path), keys_.size() - 1);
 }
 
 std::optional<std::string> UserRegistry::ReadValue(const std::string& key, const std::string& name) const {
   const Key* k = FindKey(key);
   if (!k) return std::nullopt;
-  for (const Value& v : k->values)
-    if (Same(v.name, name)) return v.data;
-  return std::nullopt;
+  const auto it = k->byName.find(TDataFile::FoldedName(name));
+  if (it == k->byName.end()) return std::nullopt;
+  return k->values[it->second].data;
 }
 
 void UserRegistry::WriteValue(const std::string& key, const std::string& name, const std::string& value) {
@@ -111,11 +111,11 @@ void UserRegistry::WriteValue(const std::string& key, const std::string& name, c
   Key* k = FindKey(key);
   if (!k) return;
   const std::string clean = CleanName(name);
-  for (Value& v : k->values)
-    if (Same(v.name, clean)) {
-      v.data = value;
-      return;
-    }
+  const auto [it, added] = k->byName.emplace(TDataFile::FoldedName(clean), k->values.size());
+  if (!added) {
+    k->values[it->second].data = value;
+    return;
+  }
   k->values.push_back({clean, value});
 }
 
@@ -131,6 +131,7 @@ std::string UserRegistry::Serialise() const {
 
 void UserRegistry::Parse(const std::string& text) {
   keys_.clear();
+  byPath_.clear();
   std::istringstream in(text);
   std::string line;
   Key* current = nullptr;
@@ -151,9 +152,9 @@ void UserRegistry::Parse(const std::string& text) {
     const auto eq = line.find('=');
     if (!current || eq == std::string::npos) continue;
     const std::string name = line.substr(0, eq);
-    bool dup = false;
-    for (const Value& v : current->values) dup = dup || Same(v.name, name);
-    if (!dup) current->values.push_back({name, Unescape(line.substr(eq + 1))});
+    // The first of two equal names wins.
+    if (current->byName.emplace(TDataFile::FoldedName(name), current->values.size()).second)
+      current->values.push_back({name, Unescape(line.substr(eq + 1))});
   }
 }
 
@@ -170,6 +171,17 @@ bool UserRegistry::Save(std::string* error) const {
 }
 
 std::string UserRegistryPath() { return XdgConfigHome() + "/VeltranoDJ/registry.ini"; }
+
+bool UpdateServerApproved(const UserRegistry& reg, const std::string& server) {
+  if (server.empty()) return false;
+  const auto v = reg.ReadValue(kRegVeltranoKey, kRegUpdateServer);
+  return v && *v == server;
+}
+
+bool ApproveUpdateServer(UserRegistry& reg, const std::string& server, std::string* error) {
+  reg.WriteValue(kRegVeltranoKey, kRegUpdateServer, server);
+  return reg.Save(error);
+}
 
 bool IsFirstRun(const UserRegistry& reg) { return !reg.KeyExists(kRegFirstRunKey); }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vdj {
@@ -41,6 +42,7 @@ class UserRegistry {
   struct Key {
     std::string path;
     std::vector<Value> values;
+    std::unordered_map<std::string, std::size_t> byName;  // folded name -> index in values
   };
   Key* FindKey(const std::string& path);
   const Key* FindKey(const std::string& path) const;
@@ -48,6 +50,7 @@ class UserRegistry {
   std::string file_;
   std::string loadError_;
   std::vector<Key> keys_;
+  std::unordered_map<std::string, std::size_t> byPath_;  // folded path -> index in keys_
 };
 
 // $XDG_CONFIG_HOME/VeltranoDJ/registry.ini
@@ -64,6 +67,12 @@ inline constexpr char kDefaultVisualiserFolder[] = "/opt/SLMEV";
 // The 6-letter code handed to the visualiser when it starts.
 inline constexpr char kRegVisualiserCode[] = "Magic 3D EasyView Code";
 inline constexpr char kDefaultVisualiserCode[] = "VTDJMV";
+
+// The update server the user has agreed to (a settings file travels with a project folder that
+// someone else may have written, so its "UpdateServer" is only asked once it is agreed to here).
+inline constexpr char kRegUpdateServer[] = "Update server";
+bool UpdateServerApproved(const UserRegistry& reg, const std::string& server);
+bool ApproveUpdateServer(UserRegistry& reg, const std::string& server, std::string* error = nullptr);
 
 // First run: the "Orvantic V4" key is absent.
 bool IsFirstRun(const UserRegistry& reg);

@@ -2,13 +2,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "engine/engine.h"
 #include "output/plugin_host.h"
+#include "output/plugin_image.h"
 
 using namespace vdj;
 namespace fs = std::filesystem;
@@ -271,4 +275,109 @@ TEST_F(HostFixture, DoubleClickConfiguresOnlyInColumnZeroAndOnlyWithTheEntry) {
   EXPECT_EQ(Probe(withEntry, "TestPlugin_Configures"), 1);
   EXPECT_FALSE(host.ConfigurePlugin(1, 0)) << "no DLL_Configure: nothing happens";
   EXPECT_EQ(Probe(without, "TestPlugin_Configures"), 0);
+}
+
+// A shipped plug-in damaged as a full disk, a broken copy or a flipped bit leaves it: each copy is
+// refused before the loader maps it (a truncated one used to fault inside dlopen), and the good
+// plug-in beside it still loads.
+TEST_F(HostFixture, DamagedCopiesOfARealPluginAreRefusedBeforeTheLoader) {
+  const fs::path real = fs::path(VDJ_PLUGIN_BUILD_DIR) / "artnet.so";
+  std::string image;
+  {
+    std::ifstream in(real, std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(image.size(), 100000u) << real;
+  auto u64 = [&](std::size_t at) {
+    std::uint64_t v;
+    std::memcpy(&v, image.data() + at, 8);
+    return v;
+  };
+  const std::uint64_t phoff = u64(0x20);
+  // The first loaded segment's file size field (program headers are 56 bytes; PT_LOAD is 1).
+  std::size_t loadFilesz = 0;
+  for (std::size_t i = 0; i < 16 && loadFilesz == 0; ++i) {
+    const std::size_t ph = phoff + 56 * i;
+    std::uint32_t type;
+    std::memcpy(&type, image.data() + ph, 4);
+    if (type == 1) loadFilesz = ph + 32;
+  }
+  ASSERT_NE(loadFilesz, 0u);
+  struct Damage {
+    const char* what;
+    std::size_t keep;  // bytes kept (truncation); 0 = all
+    std::size_t byte;  // byte whose bit is flipped; 0 = none
+    int bit;
+  };
+  const Damage damages[] = {
+      {"cut to 100,000 bytes", 100000, 0, 0},
+      {"cut inside the program headers", phoff + 60, 0, 0},
+      {"cut to its header", 64, 0, 0},
+      {"program header offset flipped", 0, 0x20 + 6, 3},
+      {"machine flipped", 0, 18, 1},
+      {"word size flipped", 0, 4, 0},
+      {"loaded segment size flipped", 0, loadFilesz + 4, 2},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Folder f;
+    std::string bytes = image.substr(0, d.keep ? d.keep : image.size());
+    if (d.byte) bytes[d.byte] = static_cast<char>(bytes[d.byte] ^ (1 << d.bit));
+    const fs::path damaged = f.Text("artnet.so", bytes);
+    const fs::path good = f.Copy("tp_valid", "z.so");
+    Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+    PluginHost h(statusFlags);
+    h.LoadPluginFolder(f.dir());
+    const auto messages = h.TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Text, PluginHost::NotCompatibleText(damaged.string()));
+    ASSERT_EQ(h.PluginCount(), 1);
+    EXPECT_EQ(h.Slot(0).Path, good.string());
+    EXPECT_EQ(Probe(damaged, "DLL_Senddata"), -1000) << "the damaged copy reached the loader";
+  }
+  // The undamaged plug-in passes the same check.
+  EXPECT_EQ(CheckPluginImage(real), PluginImage::SharedObject);
+}
+
+// A plug-in that still takes the program down while loading does so once: the next start skips it
+// with a message, until the file is replaced.
+TEST_F(HostFixture, PluginThatCrashedWhileLoadingIsSkippedAtTheNextStart) {
+  const fs::path crash = folder.Copy("tp_crash", "crash.so");
+  const fs::path good = folder.Copy("tp_valid", "z.so");
+  const fs::path guard = folder.dir() / "state" / "plugin-load-guard";
+  auto start = [&](HostLanguage language) {
+    Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+    auto h = std::make_unique<PluginHost>(statusFlags, language);
+    h->SetLoadGuardFile(guard);
+    h->LoadPluginFolder(folder.dir());
+    std::vector<std::string> texts;
+    for (const auto& m : h->TakeMessages()) texts.push_back(m.Text);
+    return std::make_pair(h->PluginCount(), texts);
+  };
+
+  // The first start dies inside the loader (in a child process, as the program would).
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    start(HostLanguage::English);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the crashing plug-in did not crash";
+
+  for (const auto language : {HostLanguage::English, HostLanguage::German}) {
+    const auto [count, texts] = start(language);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], PluginHost::CrashedText(crash.string(), language));
+  }
+  EXPECT_NE(PluginHost::CrashedText("x", HostLanguage::German), PluginHost::CrashedText("x", HostLanguage::English));
+
+  // Replaced by a working file, it loads again.
+  fs::remove(crash);
+  folder.Copy("tp_plain", "crash.so");
+  const auto [count, texts] = start(HostLanguage::English);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(texts.empty());
 }

@@ -182,6 +182,13 @@ TEST(IniFile, UpdateKeepsOtherLinesAndAddsWhatIsMissing) {
             "[output]\nuniverse=3\n");
 }
 
+TEST(IniFile, ByteOrderMarkIsNoPartOfTheFirstSection) {
+  const std::string text = "\xEF\xBB\xBF[output]\nuniverse=5\n";
+  EXPECT_EQ(ParseIniSection(text, "output"), (IniValues{{"universe", "5"}}));
+  // Updated in place, not a second [output] section.
+  EXPECT_EQ(UpdateIniSection(text, "output", {{"universe", "7"}}), "[output]\nuniverse=7\n");
+}
+
 TEST(IniFile, InvalidValuesFallBackToDefaultsWithAReason) {
   const std::vector<SettingSpec> entries = {
       {"universe", "Universe", SettingKind::Integer, 1, 63999, "1"},

@@ -201,6 +201,31 @@ TEST_F(SettingsTest, RegistryKeysValuesAndFirstRun) {
   EXPECT_NE(Slurp(ini).find("[Software/Orvantic V4/Veltrano DJ]"), std::string::npos);
 }
 
+TEST_F(SettingsTest, RegistryLookUpsMatchWithoutCaseInLargeFiles) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "[Software/Many/Key" + std::to_string(i) + "]\nValue=" + std::to_string(i) + "\n";
+  text += "[Software/Orvantic V4/Veltrano DJ]\nPath=/first\npath=/second\n[software/orvantic v4/veltrano dj]\nVersion=1\n";
+  UserRegistry reg("");
+  reg.Parse(text);
+  EXPECT_EQ(reg.ReadValue("SOFTWARE\\many\\key19999", "VALUE"), "19999");
+  EXPECT_EQ(reg.ReadValue(kRegVeltranoKey, "PATH"), "/first") << "the first of two equal names wins";
+  EXPECT_EQ(reg.ReadValue(kRegVeltranoKey, kRegVersion), "1") << "a section repeated in other case is the same key";
+  reg.WriteValue(kRegVeltranoKey, "pAtH", "/third");
+  EXPECT_EQ(reg.ReadValue(kRegVeltranoKey, kRegPath), "/third");
+  EXPECT_TRUE(reg.KeyExists("software/many"));
+  UserRegistry again("");
+  again.Parse(reg.Serialise());
+  EXPECT_EQ(again.ReadValue(kRegVeltranoKey, kRegPath), "/third");
+  EXPECT_EQ(again.ReadValue("Software/Many/Key7", "Value"), "7");
+
+  // An update server is asked only once the user agreed to exactly that one.
+  EXPECT_FALSE(UpdateServerApproved(again, "http://updates.example.org"));
+  EXPECT_FALSE(UpdateServerApproved(again, ""));
+  ApproveUpdateServer(again, "http://updates.example.org");
+  EXPECT_TRUE(UpdateServerApproved(again, "http://updates.example.org"));
+  EXPECT_FALSE(UpdateServerApproved(again, "http://elsewhere.example.org"));
+}
+
 TEST_F(SettingsTest, DeviceFileTypeIsRegisteredOnlyWhenTheKeyCannotBeMade) {
   const fs::path data = dir_ / "data";
   {

@@ -12,6 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class ShowFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,6 +30,13 @@ class ShowFilesTest : public ::testing::Test {
     ShowFiles f;
     f.programDir = dir.string() + "/";
     return f;
+  }
+  // A fresh folder, a second project "second" appended and chosen as the last one.
+  void OpenWithSecondProject(Show& show, ShowFiles& files) {
+    ASSERT_TRUE(OpenShowFiles(show, files).ok);
+    show.Project().Name.set("second");
+    ASSERT_TRUE(AppendProject(files.projectFile(), show.Project()));
+    files.LastProjectIndex = 1;
   }
   fs::path dir;
 };
@@ -56,10 +68,7 @@ TEST_F(ShowFilesTest, FreshFolderIsCreatedAndWhatCloseSavesComesBack) {
 TEST_F(ShowFilesTest, OpensTheLastProjectAndFallsBackToTheFirst) {
   auto show = std::make_unique<Show>();
   ShowFiles files = Files();
-  ASSERT_TRUE(OpenShowFiles(*show, files).ok);
-  show->Project().Name.set("second");
-  ASSERT_TRUE(AppendProject(files.projectFile(), show->Project()));
-  files.LastProjectIndex = 1;
+  OpenWithSecondProject(*show, files);
   ASSERT_TRUE(SaveStartSettings(files, 0, 0).empty());
 
   ShowFiles f1 = Files();
@@ -106,6 +115,42 @@ TEST_F(ShowFilesTest, DamagedLibraryStopsTheStartAndMissingDevicesAreNamed) {
   const OpenResult r2 = OpenShowFiles(*s2, f2);
   EXPECT_FALSE(r2.ok);
   EXPECT_FALSE(r2.fatal.empty());
+}
+
+// A save at exit that fails can go to another folder: it becomes a complete project folder with
+// the old file's other projects, and a folder that already holds a show is never written over.
+TEST_F(ShowFilesTest, SavingElsewhereMakesACompleteFolderAndOverwritesNoShow) {
+  auto show = std::make_unique<Show>();
+  ShowFiles files = Files();
+  OpenWithSecondProject(*show, files);
+  show->Project().Name.set("changed");
+
+  const fs::path taken = dir / "taken";
+  fs::create_directories(taken);
+  std::ofstream(taken / "Index.dat") << "another show's library";
+  const std::string oldFolder = files.projectDataFolder;
+  for (const std::string& refused : {taken.string(), oldFolder}) {
+    const auto errors = SaveShowFilesTo(*show, files, refused);
+    ASSERT_EQ(errors.size(), 1u) << refused;
+    EXPECT_EQ(files.projectDataFolder, oldFolder);
+  }
+  EXPECT_EQ(Slurp(taken / "Index.dat"), "another show's library");
+  EXPECT_FALSE(fs::exists(taken / "Device.dat"));
+
+  const auto errors = SaveShowFilesTo(*show, files, (dir / "new" / "folder").string());
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(files.projectDataFolder, (dir / "new" / "folder").string() + "/");
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListProjects(files.projectFile(), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"new project", "changed"}));
+  for (const char* f : {"Index.dat", "VeltranoDJ.dat"}) EXPECT_TRUE(fs::exists(dir / "new" / "folder" / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "new" / "folder" / "Device.dat.vdjcopy"));
+  // The next start from there opens the saved project.
+  ShowFiles next = Files();
+  next.projectDataFolder = files.projectDataFolder;
+  auto again = std::make_unique<Show>();
+  ASSERT_TRUE(OpenShowFiles(*again, next).ok);
+  EXPECT_EQ(again->Project().Name.str(), "changed");
 }
 
 }  // namespace

@@ -189,8 +189,13 @@ TEST_P(ProjectSaveFaultTest, FailedSaveIsReportedAndTheOldFileStays) {
   std::string error;
   EXPECT_FALSE(WriteProject(path_, 1, *r, &error)) << GetParam().what;
   EXPECT_FALSE(error.empty());
+  const std::string prefix = "cannot save " + path_ + ": ";
+  EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+  EXPECT_EQ(error.find(prefix, 1), std::string::npos) << "the prefix twice: " << error;
   EXPECT_FALSE(AppendProject(path_, *r));
-  EXPECT_FALSE(DeleteProject(path_, 0));
+  error.clear();
+  EXPECT_FALSE(DeleteProject(path_, 0, &error));
+  EXPECT_EQ(error.find("cannot save", 1), std::string::npos) << error;
   EXPECT_FALSE(SaveLibrary((dir_ / "Index.dat").string(), *ZeroBox<GroupProgramLibrary>()));
   SetSaveFaultForTesting(SaveFault::None);
   EXPECT_EQ(Read(path_), before);

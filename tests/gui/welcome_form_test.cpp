@@ -89,6 +89,36 @@ class WelcomeFormTest : public QObject {
     QVERIFY(told_.isEmpty());
   }
 
+  // A settings file may come with a folder someone else wrote: its update server is asked only
+  // once the user agreed to it, and the agreement is kept per user.
+  void updateServerOfAFolderIsAskedOnlyOnceAgreed() {
+    StartSettings s;
+    s.LastData = 1;
+    s.UpdateServer = "http://127.0.0.1:9";
+    QVERIFY(WriteStartSettings(SettingsFilePath(files_.programDir + "Project/ProjectData/"), s));
+    struct Round {
+      bool agree;
+      int questions;
+    };
+    for (const Round round : {Round{false, 1}, Round{true, 1}, Round{true, 0}}) {
+      QStringList asked;
+      UserRegistry reg(UserRegistryPath());
+      reg.CreateKey(kRegVeltranoKey);
+      reg.Save();
+      auto w = std::make_unique<Twelcomeform>(*show_, files_);
+      w->hooks().tell = [this](const QString& title, const QString& text) { told_ << title + QLatin1Char('|') + text; };
+      w->hooks().askYesNo = [&](const QString& q) {
+        asked << q;
+        return round.agree;
+      };
+      w->FormCreate();
+      QCOMPARE(asked.size(), round.questions);
+      if (!asked.isEmpty()) QVERIFY2(asked[0].contains(QStringLiteral("http://127.0.0.1:9")), qPrintable(asked[0]));
+      QCOMPARE(UpdateServerApproved(UserRegistry(UserRegistryPath()), "http://127.0.0.1:9"),
+               round.agree || round.questions == 0);
+    }
+  }
+
   void contextMenuRenamesNewAndDeletes() {
     auto w = Open();
     QStringList titles;

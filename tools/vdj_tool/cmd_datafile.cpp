@@ -65,8 +65,8 @@ int RunDatafile(const Args& args) {
   if (verb != "read" && verb != "write" && verb != "delete") throw UsageError{"unknown action '" + verb + "' (see --help)"};
   if (args.size() < 4) throw UsageError{verb + " expects FILE SECTION KEY (see --help)"};
   const std::string& path = args[1];
-  const std::string section = vdj::Utf8ToCp1252(args[2]);
-  const std::string key = vdj::Utf8ToCp1252(args[3]);
+  const std::string section = StoredText("SECTION", args[2]);
+  const std::string key = StoredText("KEY", args[3]);
 
   if (verb == "delete") {
     if (args.size() != 4) throw UsageError{"delete expects FILE SECTION KEY"};
@@ -114,7 +114,7 @@ int RunDatafile(const Args& args) {
   vdj::TDataFile file(path);
   if (type == "int") file.WriteInteger(section, key, ParseInt32("--int", *value));
   else if (type == "bool") file.WriteBool(section, key, ParseFlag("--bool", *value));
-  else file.WriteString(section, key, vdj::Utf8ToCp1252(*value));
+  else file.WriteString(section, key, StoredText("--string", *value));
   file.Commit();
   return 0;
 }

@@ -143,7 +143,7 @@ int RunProject(const Args& args) {
     expect(3, "FILE NAME");
     ZeroBox<ProjectRecord> rec;
     NewProject(*rec);
-    rec->Name.set(Utf8ToCp1252(args[2]));
+    rec->Name.set(StoredText("NAME", args[2]));
     int index = 0;
     Check(AppendProject(args[1], *rec, &index, &error), error);
     std::cout << index << "\n";
@@ -154,7 +154,7 @@ int RunProject(const Args& args) {
     const int index = ParseIndex("INDEX", args[2], 0, 1'000'000);
     ZeroBox<ProjectRecord> rec;
     Check(ReadProject(args[1], index, *rec, &error), error);
-    rec->Name.set(Utf8ToCp1252(args[3]));
+    rec->Name.set(StoredText("NAME", args[3]));
     Check(WriteProject(args[1], index, *rec, &error), error);
     return 0;
   }

@@ -90,7 +90,7 @@ void Devices(const json& pj, ProjectRecord& p, const std::string& programDir, co
       if (!r.loaded()) throw std::runtime_error(w + ": " + *file + ": " + r.message);
       if (!name) name = type;
     }
-    s.DeviceName.set(name ? *name : fs::path(StoredPathToFs("", *file)).stem().string());
+    s.DeviceName.set(name ? *name : Utf8ToCp1252(fs::path(StoredPathToFs("", *file)).stem().string()));
     s.DmxStart = static_cast<i32>(Int(dj, "DmxStart", w, 1, kUniverseSize, 1));
     s.Running = static_cast<u8>(Int(dj, "Running", w, 0, 1, 0));
     s.Smooth = static_cast<u8>(Int(dj, "Smooth", w, 0, 1, s.Smooth));

@@ -23,7 +23,10 @@ long long Int(const json& j, const char* key, const std::string& where, long lon
 std::optional<std::string> OptText(const json& j, const char* key, const std::string& where, std::size_t max) {
   if (!j.contains(key)) return std::nullopt;
   if (!j[key].is_string()) Bad(where, std::string(key) + " must be a text");
-  const std::string t = vdj::Utf8ToCp1252(j[key].get<std::string>());
+  const std::string utf8 = j[key].get<std::string>();
+  const auto stored = vdj::Utf8ToCp1252Exact(utf8);
+  if (!stored) Bad(where, std::string(key) + " '" + utf8 + "' has characters the show files cannot hold (only Windows-1252 is possible)");
+  const std::string& t = *stored;
   if (t.size() > max) Bad(where, std::string(key) + " is longer than " + std::to_string(max) + " characters");
   return t;
 }

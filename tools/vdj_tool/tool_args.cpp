@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "storage/text_1252.h"
 #include "subcommand.h"
 
 namespace vdjtool {
@@ -34,6 +35,11 @@ bool ParseFlag(const std::string& opt, const std::string& v) {
   if (v == "0") return false;
   if (v == "1") return true;
   throw UsageError{opt + " expects 0 or 1, not '" + v + "'"};
+}
+
+std::string StoredText(const std::string& what, const std::string& utf8) {
+  if (auto t = vdj::Utf8ToCp1252Exact(utf8)) return *t;
+  throw UsageError{what + " '" + utf8 + "' has characters the show files cannot hold (only Windows-1252 is possible)"};
 }
 
 }  // namespace vdjtool
