@@ -158,6 +158,10 @@ EIN</translation>
         <translation>Farbreihenfolge</translation>
     </message>
     <message>
+        <source>Create a new project there?</source>
+        <translation>Dort eine neue Anlage anlegen?</translation>
+    </message>
+    <message>
         <source>DMX output channel of the slider</source>
         <translation>DMX-Ausgabekanal des Schiebers</translation>
     </message>
@@ -196,6 +200,10 @@ EIN</translation>
     <message>
         <source>Down</source>
         <translation>Runter</translation>
+    </message>
+    <message>
+        <source>equipment range 17-32</source>
+        <translation>Gerätebereich 17-32</translation>
     </message>
     <message>
         <source>EXIT</source>
@@ -334,6 +342,10 @@ EIN</translation>
         <translation>Spiegel aus</translation>
     </message>
     <message>
+        <source>Mirror On</source>
+        <translation>Spiegel ein</translation>
+    </message>
+    <message>
         <source>Move</source>
         <translation>Verschieben</translation>
     </message>
@@ -348,6 +360,10 @@ EIN</translation>
     <message>
         <source>OFF</source>
         <translation>AUS</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>ON/OFF</source>
@@ -484,6 +500,10 @@ EIN</translation>
     <message>
         <source>SAM run</source>
         <translation>SAM an</translation>
+    </message>
+    <message>
+        <source>Slow Mode</source>
+        <translation>Langsam</translation>
     </message>
     <message>
         <source>STANDBY</source>
@@ -736,6 +756,10 @@ drück mich</translation>
     <message>
         <source>Tab-Synchron</source>
         <translation>Tipp-Sync</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no project.</source>
+        <translation>Der Ordner %1 enthält keine Anlage.</translation>
     </message>
     <message>
         <source>The MIDI mapping could not be saved:</source>

@@ -252,8 +252,10 @@ void Twelcomeform::FormCreate() {
   const bool german = QLocale::system().language() == QLocale::German;
   introText_->setText(IntroductionText(german));
 
-  const std::string folder =
-      files_.projectDataFolder.empty() ? DefaultProjectFolder(files_.programDir) : files_.projectDataFolder;
+  // The folder the user worked in last, unless the command line named one.
+  const std::string folder = files_.projectDataFolder.empty()
+                                 ? RememberedProjectFolder(UserRegistry(UserRegistryPath()), files_.programDir)
+                                 : files_.projectDataFolder;
   AfterFolderChange(OpenProjectFolder(show_, files_, folder, list_));
 
   const QString font = QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Font/WINGDNG3.TTF");
@@ -379,13 +381,32 @@ void Twelcomeform::LoadenxternalProject1Click() {
       hooks_.chooseFolder ? hooks_.chooseFolder(start)
                           : QFileDialog::getExistingDirectory(this, tr("Select a directory"), start);
   if (folder.isEmpty()) return;
-  AfterFolderChange(OpenProjectFolder(show_, files_, folder.toStdString(), list_));
+  std::string chosen = folder.toStdString();
+  if (chosen.back() != '/') chosen += '/';
+  if (!FolderHoldsProject(chosen)) {
+    const QString question = tr("The folder %1 holds no project.").arg(folder) + QLatin1Char('\n') +
+                             tr("Create a new project there?");
+    const bool yes = hooks_.askYesNo ? hooks_.askYesNo(question)
+                                     : QMessageBox::question(this, QStringLiteral("VeltranoDJ"), question,
+                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) return;
+  }
+  AfterFolderChange(OpenProjectFolder(show_, files_, chosen, list_));
+  RememberFolder();
+}
+
+void Twelcomeform::RememberFolder() {
+  UserRegistry reg(UserRegistryPath());
+  std::string error;
+  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error))
+    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
 }
 
 void Twelcomeform::SplashScreen1Click() { files_.start.SplashScreen = SplashScreen1->isChecked(); }
 
 void Twelcomeform::XButtonGly6Click() {
   AfterFolderChange(OpenProjectFolder(show_, files_, DemoProjectFolder(files_.programDir), list_));
+  RememberFolder();
   Panel2->hide();
   Timer1->stop();
 }
@@ -427,6 +448,7 @@ void Twelcomeform::glExtSpeedButton3Click() {
   std::string error;
   if (!WriteStartSettings(files_.settingsFile(), files_.start, &error))
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
+  RememberFolder();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   emit runRequested(QString::fromStdString(files_.projectDataFolder));
 }

@@ -1,5 +1,6 @@
 // Welcome window: project list, context menu operations, RUN with progress, first-run introduction, HELP.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -199,6 +200,68 @@ class WelcomeFormTest : public QObject {
     QVERIFY(!w->introductionVisible());
     QCOMPARE(files_.projectDataFolder, DemoProjectFolder(files_.programDir));
     QCOMPARE(w->projectList()->item(0)->text(), QStringLiteral("Demo show"));
+  }
+
+  void chosenFolderIsOpenedAtTheNextStart() {
+    {
+      auto w = Open(true);
+      w->XButtonGly6Click();  // load demo
+      w->close();
+    }
+    files_.projectDataFolder.clear();
+    {
+      auto w = Open();
+      QCOMPARE(files_.projectDataFolder, DemoProjectFolder(files_.programDir));
+      QCOMPARE(w->projectList()->item(0)->text(), QStringLiteral("Demo show"));
+
+      // A folder outside the program folder, then RUN: that one is remembered.
+      QTemporaryDir outside;
+      const std::string other = outside.path().toStdString() + "/";
+      MakeFolder(other, {"Booth A", "Booth B"}, 1, 1);
+      w->hooks().chooseFolder = [&](const QString&) { return outside.path(); };
+      w->popupMenu()->findChild<QAction*>(QStringLiteral("LoadenxternalProject1"))->trigger();
+      QCOMPARE(w->projectList()->count(), 2);
+      w->findChild<QPushButton*>(QStringLiteral("XButtonGly1"))->click();
+      files_.projectDataFolder.clear();
+      auto again = Open();
+      QCOMPARE(files_.projectDataFolder, other);
+      QCOMPARE(again->projectList()->currentItem()->text(), QStringLiteral("Booth B"));
+      QVERIFY(told_.isEmpty());
+    }
+    // The remembered folder lost its project: the usual folder opens.
+    files_.projectDataFolder.clear();
+    auto w = Open();
+    QCOMPARE(files_.projectDataFolder, files_.programDir + "Project/ProjectData/");
+  }
+
+  void folderWithoutProjectAsksBeforeCreatingOne() {
+    auto w = Open();
+    QTemporaryDir empty;
+    const std::string folder = empty.path().toStdString() + "/";
+    QStringList asked;
+    bool answer = false;
+    w->hooks().askYesNo = [&](const QString& q) {
+      asked << q;
+      return answer;
+    };
+    w->hooks().chooseFolder = [&](const QString&) { return empty.path(); };
+    QAction* choose = w->popupMenu()->findChild<QAction*>(QStringLiteral("LoadenxternalProject1"));
+    choose->trigger();  // No: nothing changes, nothing is written
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].contains(empty.path()));
+    QCOMPARE(files_.projectDataFolder, files_.programDir + "Project/ProjectData/");
+    QCOMPARE(w->projectList()->count(), 3);
+    QVERIFY(QDir(empty.path()).isEmpty());
+
+    answer = true;
+    choose->trigger();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(files_.projectDataFolder, folder);
+    QCOMPARE(w->projectList()->count(), 1);
+    QVERIFY(FolderHoldsProject(folder));
+
+    choose->trigger();  // now it holds one: no question
+    QCOMPARE(asked.size(), 2);
   }
 
   void helpWithoutManualSaysError() {
