@@ -10,6 +10,7 @@
 
 #include "console/projects.h"
 #include "console/startup.h"
+#include "gui/colour_schemes.h"
 #include "gui/fader_form.h"
 #include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
@@ -52,6 +53,7 @@ bool ConsoleApp::Start(const CommandLine& commandLine) {
     }
     files_.projectDataFolder = folder;
   }
+  ApplyApplicationScheme(kStartScheme);
   // The welcome window comes first; its RUN builds the show for the chosen project.
   welcome_ = std::make_unique<Twelcomeform>(*show_, files_);
   connect(welcome_.get(), &Twelcomeform::languageChanged, this,

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "gui/controller_form.h"
+#include "gui/colour_schemes.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
 
@@ -51,7 +52,7 @@ TColorDialogfrm::TColorDialogfrm(TControllerForm& controller, QWidget* parent)
   setObjectName(QStringLiteral("TColorDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
   setFixedSize(560, 310);
 
   auto* head = new QLabel(QStringLiteral("Color Panel"), this);

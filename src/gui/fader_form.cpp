@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/language.h"
 #include "gui/widgets/console_style.h"
 #include "gui/widgets/led_button.h"
 #include "storage/text_1252.h"
@@ -258,7 +259,7 @@ void TFaderForm::DrawStrip(int i) {
 }
 
 void TFaderForm::DrawDeviceButtons() {
-  label1_->setText(QString::fromStdString(strips_.Label1));
+  label1_->setText(UiLanguage::Instance().Text(QString::fromStdString(strips_.Label1)));
   for (int k = 1; k <= 16; ++k) {
     const DeviceButtonView& v = strips_.DeviceButtons[k];
     LedButton* b = devButtons_[static_cast<std::size_t>(k - 1)];

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 
 #include "gui/controller_form.h"
+#include "gui/colour_schemes.h"
+#include "gui/language.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
 
@@ -53,12 +55,15 @@ class TFigurenDialogfrm::Prompt : public EditorPrompt {
   explicit Prompt(TFigurenDialogfrm& w) : w_(w) {}
   bool Ask(EditorTextId id) override {
     if (w_.askHook) return w_.askHook(id);
-    return QMessageBox::question(&w_, QStringLiteral("+ + + + +"),
-                                 QString::fromUtf8(EditorMessageText(id, Language::English))) != QMessageBox::No;
+    return QMessageBox::question(&w_, QStringLiteral("+ + + + +"), Text(id)) != QMessageBox::No;
   }
   void Tell(EditorTextId id, const std::string&) override {
     if (w_.tellHook) return w_.tellHook(id);
-    QMessageBox::information(&w_, QStringLiteral("+ + + + +"), QString::fromUtf8(EditorMessageText(id, Language::English)));
+    QMessageBox::information(&w_, QStringLiteral("+ + + + +"), Text(id));
+  }
+  static QString Text(EditorTextId id) {
+    const Language lang = UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English;
+    return QString::fromUtf8(EditorMessageText(id, lang));
   }
 
  private:
@@ -76,7 +81,7 @@ TFigurenDialogfrm::TFigurenDialogfrm(TControllerForm& controller, QWidget* paren
   setObjectName(QStringLiteral("TFigurenDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
   // The pad's background: black with a faint centre cross.
   background_.fill(Qt::black);
   {

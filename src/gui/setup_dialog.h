@@ -29,10 +29,15 @@ class SetupDialog : public QDialog {
 
   // Shows the window modally without blocking the caller (tests and the main loop alike).
   void OpenModal();
+  // Takes the current colour scheme's style when it changed.
+  void ApplyScheme();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void showEvent(QShowEvent* e) override;
+
+ private:
+  int scheme_ = -1;
 };
 
 // Small builders shared by the set-up windows.

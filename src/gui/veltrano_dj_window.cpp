@@ -332,11 +332,28 @@ void TVeltrano_DJ::BuildPanels() {
   programEditor_ = new TControllerForm(show_, this, options_.programDir);
   programEditor_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
   programEditor_->FormStartup();
+  {
+    const auto language = [this] {
+      programEditor_->setLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
+    };
+    language();
+    connect(&UiLanguage::Instance(), &UiLanguage::changed, programEditor_, language);
+  }
   console_->SetControllerForm(programEditor_);
   FunctionBankPanel* bank = console_->memoryBank();
   bank->SetLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
   connect(&UiLanguage::Instance(), &UiLanguage::changed, bank, [bank](int language) {
     bank->SetLanguage(language == kGerman ? Language::German : Language::English);
+  });
+  // The plug-in host's messages and the captions the console builds follow a live switch at once.
+  const auto hostLanguage = [](int language) {
+    return language == kGerman ? HostLanguage::German : HostLanguage::English;
+  };
+  plugins_.SetLanguage(hostLanguage(UiLanguage::Instance().Current()));
+  connect(&UiLanguage::Instance(), &UiLanguage::changed, console_, [this, hostLanguage](int language) {
+    plugins_.SetLanguage(hostLanguage(language));
+    console_->RefreshControls();
+    faderWindow_->RefreshTexts();
   });
   // Status messages: in the information line without a frame, in the top bar with one.
   if (options_.frameless) bank->AttachInfoLabel(infoLabel_);
@@ -631,7 +648,10 @@ void TVeltrano_DJ::ClearAnalyser() {
 }
 
 void TVeltrano_DJ::ApplyColourScheme(int scheme) {
+  // Dialogs, message boxes, menus and tool tips take the scheme from the application palette.
+  ApplyApplicationScheme(scheme);
   setStyleSheet(MainWindowStyle(scheme));
+  if (console_) console_->RefreshControls();  // the divider buttons' faces
   // The docked windows carry style sheets of their own; the scheme replaces them.
   const QString console = ConsoleStyle(scheme);
   for (QWidget* w : {static_cast<QWidget*>(console_), static_cast<QWidget*>(faderWindow_),

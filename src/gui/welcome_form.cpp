@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "gui/colour_schemes.h"
 #include "gui/manual.h"
 #include "platform/update_check.h"
 #include "storage/text_1252.h"
@@ -54,16 +55,17 @@ std::string ToStored(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
 
 const char* kStyle = R"(
   QWidget#Twelcomeform { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a2f38, stop:1 #15171b); }
-  QWidget { color: #d8dbe0; font-size: 9pt; }
+  QWidget { font-size: 9pt; }
+  QLabel, QCheckBox { color: #d8dbe0; }
   QLabel#Image2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0d3b66, stop:0.55 #1d5c96,
                   stop:1 #f0b400); color: white; font-size: 22pt; font-weight: bold; padding-left: 18px; }
-  QListWidget { background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; }
+  QListWidget { color: #d8dbe0; background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; }
   QListWidget::item { padding: 3px; }
-  QListWidget::item:selected { background: #2f6db5; color: white; }
+  QListWidget::item:selected { background: #285d9c; color: white; }
   QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #0b0c0e; border-radius: 4px;
                 font-weight: bold; }
   QPushButton:hover { background: #4a505b; }
-  QPushButton#XButtonGly1 { background: #2f6db5; font-size: 12pt; }
+  QPushButton#XButtonGly1 { background: #285d9c; font-size: 12pt; }
   QPushButton#XButtonGly1:hover { background: #3a7fd0; }
   QPushButton#XButtonGly5 { background: #a86c00; }
   QProgressBar { background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; height: 12px;
@@ -72,8 +74,6 @@ const char* kStyle = R"(
   QWidget#Panel2 { background: #101216; border: 1px solid #f0b400; border-radius: 4px; }
   QLabel#IntroText { color: #e8e8e8; }
   QLabel#VersionLabel { color: #8fb3d9; }
-  QMenu { background: #2b2e34; border: 1px solid #101215; }
-  QMenu::item:selected { background: #3d5a80; }
 )";
 
 }  // namespace
@@ -105,7 +105,8 @@ Twelcomeform::Twelcomeform(Show& show, ShowFiles& files, QWidget* parent)
     : QWidget(parent), show_(show), files_(files) {
   setObjectName(QStringLiteral("Twelcomeform"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QString::fromLatin1(kStyle));
+  // The window keeps its dark look in every scheme; its dialogs and menu take the application's.
+  setStyleSheet(QString::fromLatin1(kStyle) + StandardDialogColours());
   BuildWindow();
 }
 
@@ -231,7 +232,8 @@ void Twelcomeform::BuildWindow() {
 
   updateCheck_ = new UpdateCheck(this);
   connect(updateCheck_, &UpdateCheck::updateAvailable, this, [this](const QString& versionText) {
-    XButtonGly5->setText(tr("Update available ") + versionText);
+    // Two lines: the version would not fit beside the words.
+    XButtonGly5->setText(tr("Update available ").trimmed() + QLatin1Char('\n') + versionText.trimmed());
     XButtonGly5->show();
   });
 }
