@@ -298,6 +298,10 @@ EIN</translation>
         <translation>Links</translation>
     </message>
     <message>
+        <source>left key -&gt; shiftsSam</source>
+        <translation>linke Taste -&gt; SAM verschieben</translation>
+    </message>
+    <message>
         <source>MIDI - Control</source>
         <translation>MIDI - Steuerung</translation>
     </message>
@@ -402,6 +406,10 @@ EIN</translation>
         <translation>Bilder (*.bmp *.png *.jpg *.jpeg)</translation>
     </message>
     <message>
+        <source>pressing me</source>
+        <translation>drücken</translation>
+    </message>
+    <message>
         <source>Program</source>
         <translation>Programm</translation>
     </message>
@@ -472,6 +480,10 @@ EIN</translation>
     <message>
         <source>Program visible/invisible</source>
         <translation>Programm sichtbar/unsichtbar</translation>
+    </message>
+    <message>
+        <source>right key-&gt; show Windows</source>
+        <translation>rechte Taste -&gt; Fenster zeigen</translation>
     </message>
     <message>
         <source>RUN</source>

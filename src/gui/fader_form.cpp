@@ -246,7 +246,9 @@ void TFaderForm::DrawStrip(int i) {
   const StripView& v = strips_.Strips[i];
   Strip& s = strip_[static_cast<std::size_t>(i - 1)];
   s.image->setPixmap(PictureFor(v.picture));
-  s.image->setToolTip(FromShow(v.hint));
+  QString hint = FromShow(v.hint);
+  if (hint.endsWith(QLatin1String("pressing me"))) hint = hint.chopped(11) + UiLanguage::Instance().Text(QStringLiteral("pressing me"));
+  s.image->setToolTip(hint);
   s.address->setText(QString::fromStdString(v.address));
   s.lamp->setColour(v.lampLit ? QColor(0x40, 0xff, 0x40) : WinColour(v.lampUnlit).darker(v.lampUnlit == 0x00FF00 ? 300 : 150));
   s.fader->setEnabled(v.faderEnabled);

@@ -34,7 +34,10 @@ class TFaderForm : public QWidget {
 
   void RefreshStrips();
   // Texts built by the core, after a language switch.
-  void RefreshTexts() { DrawDeviceButtons(); }
+  void RefreshTexts() {
+    DrawDeviceButtons();
+    RefreshStrips();
+  }
   void RefreshBandCaptions();
   void RefreshManualLamps();
   void ShowStripLevel(int i, int faderValue, int labelValue);
