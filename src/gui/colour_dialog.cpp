@@ -12,6 +12,7 @@
 
 #include "gui/controller_form.h"
 #include "gui/colour_schemes.h"
+#include "gui/setup_dialog.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
 
@@ -242,6 +243,12 @@ bool TColorDialogfrm::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QDialog::eventFilter(o, e);
+}
+
+void TColorDialogfrm::paintEvent(QPaintEvent* e) {
+  // The main window's picture, veiled: the dialog's texts are light in every scheme.
+  PaintBackgroundPicture(this, QColor(16, 18, 22, 200));
+  QDialog::paintEvent(e);
 }
 
 }  // namespace vdj

@@ -179,12 +179,12 @@ QString MainWindowStyle(int scheme) {
            n(kInfoText), n(kChecked));
 }
 
-QString ConsoleStyle(int scheme) {
+QString ConsoleStyle(int scheme, const QString& picture) {
   const auto& c = Scheme(scheme).colour;
   auto n = [&](SchemeRole r) { return c[static_cast<std::size_t>(r)].name(); };
   return QStringLiteral(R"(
     QWidget { font-size: 9pt; }
-    QWidget#TKonsole1Form, QWidget#TFaderForm, QDialog#TGroupSetupForm { background: %1; }
+    QWidget#TKonsole1Form, QWidget#TFaderForm, QDialog#TGroupSetupForm { background: %1 %13; }
     QGroupBox { background: %2; border: 1px solid %3; border-radius: 4px; margin-top: 13px; padding: 3px; }
     QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %4; font-weight: bold; }
     QLabel.caption { color: %4; font-weight: bold; }
@@ -201,7 +201,8 @@ QString ConsoleStyle(int scheme) {
   )")
       .arg(n(kWindowBack), n(kPanelBack), n(kPanelBorder), n(kTitleText), n(kStatusText), n(kButtonText),
            n(kButtonFace), n(kButtonHover), n(kChecked))
-      .arg(n(kSelection), n(kListBack), n(kDisabledText));
+      .arg(n(kSelection), n(kListBack), n(kDisabledText),
+           picture.isEmpty() ? QString() : QStringLiteral("url(\"%1\") repeat").arg(picture));
 }
 
 QString SetupDialogStyle(int scheme) {

@@ -43,8 +43,9 @@ QString StandardDialogColours();
 
 // Style sheet of the main window and everything docked in it.
 QString MainWindowStyle(int scheme);
-// Style sheet of the console, fader and group set-up windows in a scheme.
-QString ConsoleStyle(int scheme);
+// Style sheet of the console, fader and group set-up windows in a scheme; `picture` (a file) is tiled
+// over their background.
+QString ConsoleStyle(int scheme, const QString& picture = QString());
 // The set-up windows: the console's rules and their own panels and fields.
 QString SetupDialogStyle(int scheme);
 // Face of a selection button in the set-up windows, normal or chosen.

@@ -17,6 +17,7 @@
 
 #include "gui/controller_form.h"
 #include "gui/colour_schemes.h"
+#include "gui/setup_dialog.h"
 #include "gui/language.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
@@ -498,6 +499,12 @@ void TFigurenDialogfrm::hideEvent(QHideEvent* e) {
   core_.Close();
   ShowFigureControls();
   QDialog::hideEvent(e);
+}
+
+void TFigurenDialogfrm::paintEvent(QPaintEvent* e) {
+  // The main window's picture, veiled: the dialog's texts are light in every scheme.
+  PaintBackgroundPicture(this, QColor(16, 18, 22, 200));
+  QDialog::paintEvent(e);
 }
 
 }  // namespace vdj

@@ -66,6 +66,14 @@ void SetupDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
 }
 
+void PaintBackgroundPicture(QWidget* w, const QColor& veil) {
+  const QPixmap& bg = Background();
+  if (bg.isNull()) return;
+  QPainter p(w);
+  p.drawTiledPixmap(w->rect(), bg);
+  if (veil.isValid()) p.fillRect(w->rect(), veil);
+}
+
 QLabel* SetupCaption(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setProperty("class", "caption");

@@ -27,7 +27,9 @@
 #include "gui/colour_schemes.h"
 #include "gui/controller_form.h"
 #include "gui/figure_dialog.h"
+#include "gui/language.h"
 #include "gui/setup_dialog.h"
+#include "gui/veltrano_dj_window.h"
 #include "gui/welcome_form.h"
 
 using namespace vdj;
@@ -288,6 +290,51 @@ class ReadableDialogsTest : public QObject {
     }
     SetupDialog::SetBackgroundPicture({});
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+  }
+
+  // Only for looking at them: the main window's panels, the function menu and a question box in every
+  // scheme and both languages.
+  void mainWindowScreenshots() {
+    const QByteArray dir = qgetenv("VDJ_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("set VDJ_SCREENSHOT_DIR to save the main window in every scheme");
+    const QString out = QString::fromLocal8Bit(dir) + QLatin1Char('/');
+    TVeltrano_DJ::Options o;
+    o.programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    TVeltrano_DJ w(*show_, o);
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    w.show();
+    for (int language : {kEnglish, kGerman}) {
+      UiLanguage::Instance().Set(language);
+      for (int s = 0; s < kColourSchemes; ++s) {
+        w.ApplyColourScheme(s);
+        const QString name = out + SchemeName(s).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                             (language == kGerman ? QStringLiteral("_de") : QStringLiteral("_en"));
+        w.findChild<QAbstractButton*>(QStringLiteral("FadeButton"))->click();
+        QTest::qWait(30);
+        w.grab().save(name + QStringLiteral("_fader.png"));
+        w.findChild<QAbstractButton*>(QStringLiteral("XButtonGly2"))->click();
+        QTest::qWait(30);
+        w.grab().save(name + QStringLiteral("_editor.png"));
+        w.findChild<QAbstractButton*>(QStringLiteral("SetupButton"))->click();
+        QTest::qWait(30);
+        w.grab().save(name + QStringLiteral("_setup.png"));
+        if (auto* menu = w.findChild<QMenu*>(QStringLiteral("PopupMenu2"))) {
+          menu->popup(w.mapToGlobal(QPoint(400, 100)));
+          QTest::qWait(30);
+          menu->grab().save(name + QStringLiteral("_function_menu.png"));
+          menu->hide();
+        }
+        QMessageBox box(QMessageBox::Question, QStringLiteral("VeltranoDJ"),
+                        UiLanguage::Instance().Text(QStringLiteral("save and exit project?")),
+                        QMessageBox::Ok | QMessageBox::Cancel, &w);
+        box.show();
+        QTest::qWait(30);
+        box.grab().save(name + QStringLiteral("_question.png"));
+      }
+    }
+    UiLanguage::Instance().Set(kEnglish);
+    w.hooks().confirmClose = [] { return true; };
   }
 };
 
