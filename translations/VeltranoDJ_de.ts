@@ -410,6 +410,10 @@ EIN</translation>
         <translation>drücken</translation>
     </message>
     <message>
+        <source>printable manual (PDF)</source>
+        <translation>Handbuch zum Drucken (PDF)</translation>
+    </message>
+    <message>
         <source>Program</source>
         <translation>Programm</translation>
     </message>
@@ -808,6 +812,10 @@ drück mich</translation>
     <message>
         <source>Update available </source>
         <translation>Update verfügbar </translation>
+    </message>
+    <message>
+        <source>Veltrano DJ manual</source>
+        <translation>Veltrano DJ Handbuch</translation>
     </message>
     <message>
         <source>Visualiser</source>

@@ -47,6 +47,7 @@
 #include "gui/colour_schemes.h"
 #include "gui/konsole1_form.h"
 #include "gui/language.h"
+#include "gui/help_window.h"
 #include "gui/manual.h"
 #include "gui/option_page.h"
 #include "gui/setup_dialog.h"
@@ -425,8 +426,8 @@ void TVeltrano_DJ::SetupButtonClick() {
 void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
 
 void TVeltrano_DJ::XButtonGly1Click() {
-  OpenManual(this, QString::fromStdString(options_.programDir.empty() ? FindProgramDir(CurrentExecutablePath())
-                                                                       : options_.programDir));
+  ShowHelpWindow(QString::fromStdString(options_.programDir.empty() ? FindProgramDir(CurrentExecutablePath())
+                                                                     : options_.programDir));
 }
 
 void TVeltrano_DJ::ExitButtonClick() {

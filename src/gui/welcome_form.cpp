@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include "gui/colour_schemes.h"
+#include "gui/help_window.h"
 #include "gui/manual.h"
 #include "platform/update_check.h"
 #include "storage/text_1252.h"
@@ -431,7 +432,7 @@ void Twelcomeform::XButtonGly5Click() {
     QCoreApplication::quit();
 }
 
-void Twelcomeform::XButtonGly3Click() { OpenManual(this, QString::fromStdString(files_.programDir), hooks_.tell); }
+void Twelcomeform::XButtonGly3Click() { ShowHelpWindow(QString::fromStdString(files_.programDir), hooks_.tell); }
 
 void Twelcomeform::glExtSpeedButton3Click() {
   ListBox1->hide();

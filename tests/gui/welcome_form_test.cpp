@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <memory>
 
+#include "gui/help_window.h"
 #include "gui/welcome_form.h"
 #include "storage/project_file.h"
 #include "storage/settings.h"
@@ -264,12 +266,26 @@ class WelcomeFormTest : public QObject {
     QCOMPARE(asked.size(), 2);
   }
 
-  void helpWithoutManualSaysError() {
+  void helpShowsTheManualInsideTheProgram() {
     auto w = Open();
     w->findChild<QPushButton*>(QStringLiteral("XButtonGly3"))->click();
+    QVERIFY(told_.isEmpty());
+    THelpWindow* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* h = qobject_cast<THelpWindow*>(top); h && h->isVisible()) help = h;
+    QVERIFY(help);
+    // The manual as built into the program, rendered: headings and text, no Markdown marks.
+    const QString text = help->text()->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("Veltrano DJ is a light console for DJs")));
+    QVERIFY(text.contains(QStringLiteral("PAR channels and groups")));
+    QVERIFY(!text.contains(QStringLiteral("### ")));
+    Screenshot(*help, "help_window.png");
+    // The printable copy is the PDF; without it the reason is told.
+    help->findChild<QPushButton*>(QStringLiteral("PdfButton"))->click();
     QCOMPARE(told_.size(), 1);
     QVERIFY(told_.value(0).startsWith(QStringLiteral("ERROR|")));
     QVERIFY(told_.value(0).contains(QStringLiteral("Veltrano_DJ.pdf")));
+    help->close();
   }
 
   void exitSavesTheStartSettings() {
