@@ -44,7 +44,8 @@ const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
   fit_.text = text();
   fit_.size = area.size();
   fit_.base = font();
-  // Smaller steps until the caption fits on one line or, broken at blanks, on two.
+  // Smaller steps until the caption fits on one line, or broken at blanks (a word longer than the key
+  // anywhere) on as many lines as the key holds.
   QFont f = font();
   const qreal start = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
   for (qreal pt = start; pt >= kSmallestCaptionPt; pt -= 0.5) {
@@ -56,12 +57,15 @@ const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
       fit_.shown = fit_.text;
       return fit_;
     }
-    const QRectF need = fm.boundingRect(QRectF(0, 0, area.width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, fit_.text);
-    if (need.width() <= area.width() && need.height() <= area.height() && fm.lineSpacing() * 2 >= need.height()) {
-      fit_.font = f;
-      fit_.flags = Qt::AlignCenter | Qt::TextWordWrap;
-      fit_.shown = fit_.text;
-      return fit_;
+    for (int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+      const int flags = Qt::AlignCenter | wrap;
+      const QRectF need = fm.boundingRect(QRectF(0, 0, area.width(), 1000), flags, fit_.text);
+      if (need.width() <= area.width() && need.height() <= area.height()) {
+        fit_.font = f;
+        fit_.flags = flags;
+        fit_.shown = fit_.text;
+        return fit_;
+      }
     }
   }
   // Still too long: the smallest size, cut with an ellipsis (the tool tip has it all).
@@ -80,7 +84,7 @@ QSize LedButton::sizeHint() const {
 QRectF LedButton::captionArea() const {
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal d = std::min<qreal>(9, r.height() - 8);
-  return r.adjusted(d + 8, 1, -3, -1);
+  return r.adjusted(d + 5, 0, -2, 0);
 }
 
 void LedButton::mousePressEvent(QMouseEvent* e) {
