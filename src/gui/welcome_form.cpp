@@ -24,6 +24,7 @@
 #include "gui/colour_schemes.h"
 #include "gui/help_window.h"
 #include "gui/manual.h"
+#include "gui/pointer_pictures.h"
 #include "platform/update_check.h"
 #include "storage/text_1252.h"
 #include "storage/user_registry.h"
@@ -243,6 +244,8 @@ void Twelcomeform::FormCreate() {
   setWindowFlag(Qt::FramelessWindowHint, true);
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   UpdaterHandOver(files_.programDir);
+  // The shipped pointers replace the standard shapes (a missing picture keeps the system's).
+  PointerPictures::Instance().Load(QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor/"));
   versionLabel_->setText(QStringLiteral("V") + QStringLiteral(VDJ_VERSION_TEXT));
 
   // First run: no registry key of the program yet.

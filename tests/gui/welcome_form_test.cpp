@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QLineEdit>
+#include <QPainter>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -286,6 +289,37 @@ class WelcomeFormTest : public QObject {
     QVERIFY(told_.value(0).startsWith(QStringLiteral("ERROR|")));
     QVERIFY(told_.value(0).contains(QStringLiteral("Veltrano_DJ.pdf")));
     help->close();
+  }
+
+  void shippedPointersReplaceTheStandardShapes() {
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Bin/Cursor/");
+    if (!QFileInfo::exists(shipped + QStringLiteral("cur-3.xpm"))) QSKIP("the pointer pictures are not built");
+    // Only the arrow and the hand: the text beam's picture is missing and keeps the system's shape.
+    QDir().mkpath(QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor"));
+    for (const char* name : {"cur-1.xpm", "cur-3.xpm"})
+      QVERIFY(QFile::copy(shipped + QLatin1String(name),
+                          QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor/") + QLatin1String(name)));
+    auto w = Open();
+    auto* run = w->findChild<QPushButton*>(QStringLiteral("XButtonGly1"));
+    QCOMPARE(run->cursor().shape(), Qt::BitmapCursor);
+    const QImage hand(shipped + QStringLiteral("cur-3.xpm"));
+    QCOMPARE(run->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             hand.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(w->cursor().shape(), Qt::BitmapCursor);  // the arrow every child without its own inherits
+    QLineEdit edit;
+    edit.show();
+    QCOMPARE(edit.cursor().shape(), Qt::IBeamCursor);
+    QWidget later;
+    later.setCursor(Qt::PointingHandCursor);  // shapes set later are swapped as well
+    QCOMPARE(later.cursor().shape(), Qt::BitmapCursor);
+    if (const QByteArray dir = qgetenv("VDJ_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      QImage sheet(18 * 40, 40, QImage::Format_ARGB32);
+      sheet.fill(QColor(0x60, 0x80, 0xa0));
+      QPainter p(&sheet);
+      for (int n = 1; n <= 18; ++n) p.drawImage((n - 1) * 40 + 4, 4, QImage(shipped + QStringLiteral("cur-%1.xpm").arg(n)));
+      p.end();
+      sheet.save(QString::fromLocal8Bit(dir) + QStringLiteral("/pointers.png"));
+    }
   }
 
   void exitSavesTheStartSettings() {
