@@ -158,6 +158,10 @@ EIN</translation>
         <translation>Farbreihenfolge</translation>
     </message>
     <message>
+        <source>Create a new project there?</source>
+        <translation>Dort eine neue Anlage anlegen?</translation>
+    </message>
+    <message>
         <source>DMX output channel of the slider</source>
         <translation>DMX-Ausgabekanal des Schiebers</translation>
     </message>
@@ -196,6 +200,10 @@ EIN</translation>
     <message>
         <source>Down</source>
         <translation>Runter</translation>
+    </message>
+    <message>
+        <source>equipment range 17-32</source>
+        <translation>Gerätebereich 17-32</translation>
     </message>
     <message>
         <source>EXIT</source>
@@ -294,6 +302,10 @@ EIN</translation>
         <translation>Links</translation>
     </message>
     <message>
+        <source>left key -&gt; shiftsSam</source>
+        <translation>linke Taste -&gt; SAM verschieben</translation>
+    </message>
+    <message>
         <source>MIDI - Control</source>
         <translation>MIDI - Steuerung</translation>
     </message>
@@ -338,6 +350,10 @@ EIN</translation>
         <translation>Spiegel aus</translation>
     </message>
     <message>
+        <source>Mirror On</source>
+        <translation>Spiegel ein</translation>
+    </message>
+    <message>
         <source>Move</source>
         <translation>Verschieben</translation>
     </message>
@@ -352,6 +368,10 @@ EIN</translation>
     <message>
         <source>OFF</source>
         <translation>AUS</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
     </message>
     <message>
         <source>ON/OFF</source>
@@ -388,6 +408,14 @@ EIN</translation>
     <message>
         <source>Pictures (*.bmp *.png *.jpg *.jpeg)</source>
         <translation>Bilder (*.bmp *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>pressing me</source>
+        <translation>drücken</translation>
+    </message>
+    <message>
+        <source>printable manual (PDF)</source>
+        <translation>Handbuch zum Drucken (PDF)</translation>
     </message>
     <message>
         <source>Program</source>
@@ -466,6 +494,10 @@ EIN</translation>
         <translation>Projekt nicht gespeichert</translation>
     </message>
     <message>
+        <source>right key-&gt; show Windows</source>
+        <translation>rechte Taste -&gt; Fenster zeigen</translation>
+    </message>
+    <message>
         <source>RUN</source>
         <translation>START</translation>
     </message>
@@ -492,6 +524,10 @@ EIN</translation>
     <message>
         <source>SAM run</source>
         <translation>SAM an</translation>
+    </message>
+    <message>
+        <source>Slow Mode</source>
+        <translation>Langsam</translation>
     </message>
     <message>
         <source>STANDBY</source>
@@ -754,6 +790,10 @@ drück mich</translation>
         <translation>Tipp-Sync</translation>
     </message>
     <message>
+        <source>The folder %1 holds no project.</source>
+        <translation>Der Ordner %1 enthält keine Anlage.</translation>
+    </message>
+    <message>
         <source>The MIDI mapping could not be saved:</source>
         <translation>Die MIDI-Zuordnung konnte nicht gespeichert werden:</translation>
     </message>
@@ -804,6 +844,10 @@ drück mich</translation>
     <message>
         <source>Update available </source>
         <translation>Update verfügbar </translation>
+    </message>
+    <message>
+        <source>Veltrano DJ manual</source>
+        <translation>Veltrano DJ Handbuch</translation>
     </message>
     <message>
         <source>Visualiser</source>

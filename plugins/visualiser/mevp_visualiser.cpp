@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -157,8 +158,28 @@ class VisualiserWindow : public QWidget {
     const int n = std::max<int>(1, static_cast<int>(g.fixtures.size()));
     lampRows_ = (n + perRow - 1) / perRow;
     perRow_ = perRow;
+    // Many fixtures: the lamp rows shrink so the view fits the screen's height (title bar included).
+    lampH_ = kLampH;
+    const int fixed = kMargin + 22 + 26 + (kChannels / kColumns) * kCellH + kMargin;
+    if (const QScreen* sc = screen()) {
+      const int room = sc->availableGeometry().height() - 40;
+      if (fixed + lampRows_ * kLampH > room) lampH_ = std::max(kLampH / 3, (room - fixed) / lampRows_);
+    }
     setFixedSize(width, GridTop() + (kChannels / kColumns) * kCellH + kMargin);
+    if (isVisible() && !screen()->availableGeometry().contains(frameGeometry())) PlaceOnScreen();
     update();
+  }
+
+  // On the screen, clear of its edges.
+  void PlaceOnScreen() {
+    const QScreen* sc = screen();
+    if (!sc) return;
+    const QRect room = sc->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(room.right() - frame.width() - 10, room.left(), std::max(room.left(), room.right() - frame.width()));
+    const int y = std::clamp(room.top() + (room.height() - frame.height()) / 2, room.top(),
+                             std::max(room.top(), room.bottom() - frame.height()));
+    move(x, y);
   }
 
  protected:
@@ -185,12 +206,17 @@ class VisualiserWindow : public QWidget {
     p.setFont(small);
     if (g.fixtures.empty()) {
       p.setPen(QColor(120, 120, 120));
-      p.drawText(kMargin, kMargin + 22, width(), kLampH, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("no patch received"));
+      p.drawText(kMargin, kMargin + 22, width(), lampH_, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("no patch received"));
     }
     for (std::size_t i = 0; i < g.fixtures.size(); ++i) {
       const VdjMevFixture& f = g.fixtures[i];
       const int col = static_cast<int>(i) % perRow_, row = static_cast<int>(i) / perRow_;
-      const QRect cell(kMargin + col * kLampW, kMargin + 22 + row * kLampH, kLampW - 4, kLampH - 4);
+      // A shrunken row draws the same lamp scaled down.
+      p.save();
+      const qreal scale = qreal(lampH_) / kLampH;
+      p.translate(kMargin + col * kLampW, kMargin + 22 + row * lampH_);
+      p.scale(scale, scale);
+      const QRect cell(0, 0, kLampW - 4, kLampH - 4);
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(32, 35, 41));
       p.drawRoundedRect(cell, 4, 4);
@@ -210,6 +236,7 @@ class VisualiserWindow : public QWidget {
       p.setPen(KindColour(f.Kind));
       p.drawText(QRect(cell.left(), cell.top() + 58, cell.width(), 14), Qt::AlignHCenter | Qt::AlignVCenter,
                  QStringLiteral("%1 %2").arg(QString::fromLatin1(KindText(f.Kind))).arg(f.First, 3, 10, QLatin1Char('0')));
+      p.restore();
     }
 
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -238,8 +265,9 @@ class VisualiserWindow : public QWidget {
   }
 
  private:
-  int GridTop() const { return kMargin + 22 + lampRows_ * kLampH + 26; }
+  int GridTop() const { return kMargin + 22 + lampRows_ * lampH_ + 26; }
   int lampRows_ = 1;
+  int lampH_ = kLampH;
   int perRow_ = 1;
 };
 
@@ -253,8 +281,10 @@ VDJ_VISUALISER_EXPORT int32_t DasMevStart(const char* program, const char* code)
   g_forward = ArtNetForward::FromSettings();
   // Without a running Qt application there is nowhere to show the view; the data is still taken.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+  const bool first = !g_window;
   if (!g_window) g_window = new VisualiserWindow(QString::fromUtf8(program ? program : ""), QString::fromUtf8(code ? code : ""));
   g_window->show();
+  if (first) g_window->PlaceOnScreen();
   g_window->raise();
   return 1;
 }

@@ -3,12 +3,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 
+#include "console/projects.h"
 #include "console/startup.h"
+#include "gui/colour_schemes.h"
 #include "gui/fader_form.h"
 #include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
@@ -31,7 +35,7 @@ void ConsoleApp::ShowErrors(const std::vector<std::string>& errors, const QStrin
   QMessageBox::warning(window_.get(), title, lines.join(QLatin1Char('\n')));
 }
 
-bool ConsoleApp::Start() {
+bool ConsoleApp::Start(const CommandLine& commandLine) {
   const std::string exe = CurrentExecutablePath();
   files_.programDir = programDirOverride_.empty() ? FindProgramDir(exe) : programDirOverride_;
   if (files_.programDir.rfind(XdgDataHome(), 0) == 0) {
@@ -41,6 +45,17 @@ bool ConsoleApp::Start() {
     if (std::filesystem::is_directory(share) && !SeedProgramDir(files_.programDir, share, &error))
       QMessageBox::warning(nullptr, QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
   }
+  if (!commandLine.folder.empty()) {
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(commandLine.folder, ec).lexically_normal().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (!FolderHoldsProject(folder)) {
+      startError_ = "The folder " + folder + " holds no project.";
+      return false;
+    }
+    files_.projectDataFolder = folder;
+  }
+  ApplyApplicationScheme(kStartScheme);
   // The welcome window comes first; its RUN builds the show for the chosen project.
   welcome_ = std::make_unique<Twelcomeform>(*show_, files_);
   connect(welcome_.get(), &Twelcomeform::languageChanged, this,
@@ -49,7 +64,23 @@ bool ConsoleApp::Start() {
     if (!StartShow()) welcome_->RunFailed();
   });
   welcome_->FormCreate();
+  if (commandLine.project > 0) {
+    const int count = static_cast<int>(welcome_->projects().names.size());
+    if (commandLine.project > count) {
+      startError_ = "Project " + std::to_string(commandLine.project) + " does not exist: " + files_.projectDataFolder +
+                    " holds " + std::to_string(count) + ".";
+      return false;
+    }
+    std::string error;
+    if (!SelectProject(*show_, files_, commandLine.project - 1, &error)) {
+      startError_ = error;
+      return false;
+    }
+    welcome_->projectList()->setCurrentRow(commandLine.project - 1);
+  }
   welcome_->show();
+  // Once the welcome window is on the screen, as if RUN had been pressed.
+  if (commandLine.run) QTimer::singleShot(0, welcome_.get(), &Twelcomeform::glExtSpeedButton3Click);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "console/command_line.h"
 #include "console/show_files.h"
 #include "model/show.h"
 
@@ -25,8 +26,10 @@ class ConsoleApp : public QObject {
   explicit ConsoleApp(std::string programDir = {});
   ~ConsoleApp() override;
 
-  // Shows the welcome window; its RUN starts the show.
-  bool Start();
+  // Shows the welcome window; its RUN starts the show. The command line can name the folder
+  // and project and press RUN at once. False when they cannot be used (see startError()).
+  bool Start(const CommandLine& commandLine = {});
+  const std::string& startError() const { return startError_; }
   // Loads the show's files, builds the main window (hidden while it is built) and shows it
   // once the welcome window has faded out. False when the show cannot start; the reason has been shown.
   bool StartShow();
@@ -47,6 +50,7 @@ class ConsoleApp : public QObject {
   void SaveProjectAtExit();
 
   std::string programDirOverride_;
+  std::string startError_;
   std::unique_ptr<Show> show_;
   ShowFiles files_;
   std::unique_ptr<Twelcomeform> welcome_;  // outlives the main window

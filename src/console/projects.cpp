@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 
+#include "storage/program_paths.h"
 #include "storage/project_file.h"
 #include "storage/settings.h"
 
@@ -12,6 +14,40 @@ namespace vdj {
 
 std::string DemoProjectFolder(const std::string& programDir) { return programDir + "Project/ProjectData - Demo/"; }
 std::string DefaultProjectFolder(const std::string& programDir) { return programDir + "Project/ProjectData/"; }
+
+bool FolderHoldsProject(const std::string& folder) {
+  StartSettings s;
+  ReadStartSettings(SettingsFilePath(folder), s, kDefaultProjectFileName);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(
+      folder + StoredPathToFs("", s.ShowFrame.empty() ? kDefaultProjectFileName : s.ShowFrame), ec);
+}
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string RememberedProjectFolder(const UserRegistry& reg, const std::string& programDir) {
+  const std::optional<std::string> stored = reg.ReadValue(kRegVeltranoKey, kRegProjectFolder);
+  if (stored && !stored->empty()) {
+    const std::string folder = WithSlash((*stored)[0] == '/' ? *stored : programDir + *stored);
+    if (FolderHoldsProject(folder)) return folder;
+  }
+  return DefaultProjectFolder(programDir);
+}
+
+bool RememberProjectFolder(UserRegistry& reg, const std::string& programDir, const std::string& folder,
+                           std::string* error) {
+  std::string stored = WithSlash(folder);
+  if (stored.size() > programDir.size() && stored.rfind(programDir, 0) == 0) stored = stored.substr(programDir.size());
+  reg.WriteValue(kRegVeltranoKey, kRegProjectFolder, stored);
+  return reg.Save(error);
+}
 
 int CheckedProjectIndex(int index, int count) { return index >= 0 && index < count ? index : 0; }
 

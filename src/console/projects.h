@@ -8,6 +8,7 @@
 
 #include "console/show_files.h"
 #include "model/show.h"
+#include "storage/user_registry.h"
 
 namespace vdj {
 
@@ -18,6 +19,16 @@ inline constexpr int kProjectNameLength = 128;
 std::string DemoProjectFolder(const std::string& programDir);
 // The usual project folder below the program folder.
 std::string DefaultProjectFolder(const std::string& programDir);
+
+// True when `folder` (ending with '/') holds the project file its start settings name.
+bool FolderHoldsProject(const std::string& folder);
+
+// The project folder the user worked in last (ending with '/'), or the usual one when none is
+// remembered or the remembered one no longer holds a project.
+std::string RememberedProjectFolder(const UserRegistry& reg, const std::string& programDir);
+// Remembers `folder` for the next start and saves the registry.
+bool RememberProjectFolder(UserRegistry& reg, const std::string& programDir, const std::string& folder,
+                           std::string* error = nullptr);
 
 // A saved project index that does not name an entry of a list of `count` becomes 0.
 int CheckedProjectIndex(int index, int count);

@@ -50,7 +50,7 @@ TAudioCltDialogfrm::TAudioCltDialogfrm(AudioAnalyser& a, QWidget* parent) : QDia
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(350, 234);
   setObjectName("TAudioCltDialogfrm");
-  setStyleSheet("QDialog#TAudioCltDialogfrm { background: #2b2e34; } QLabel { color: #d8dbe0; }");
+  setStyleSheet("QDialog#TAudioCltDialogfrm { background: #2b2e34; } QDialog#TAudioCltDialogfrm > QLabel { color: #d8dbe0; }");
   VrLabel5 = new QLabel("Audio-Analyser", this);
   VrLabel5->setGeometry(10, 6, 200, 20);
   for (int k = 0; k < 3; ++k) {

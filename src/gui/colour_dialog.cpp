@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "gui/controller_form.h"
+#include "gui/colour_schemes.h"
+#include "gui/setup_dialog.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
 
@@ -51,7 +53,7 @@ TColorDialogfrm::TColorDialogfrm(TControllerForm& controller, QWidget* parent)
   setObjectName(QStringLiteral("TColorDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
   setFixedSize(560, 310);
 
   auto* head = new QLabel(QStringLiteral("Color Panel"), this);
@@ -241,6 +243,12 @@ bool TColorDialogfrm::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QDialog::eventFilter(o, e);
+}
+
+void TColorDialogfrm::paintEvent(QPaintEvent* e) {
+  // The main window's picture, veiled: the dialog's texts are light in every scheme.
+  PaintBackgroundPicture(this, QColor(16, 18, 22, 200));
+  QDialog::paintEvent(e);
 }
 
 }  // namespace vdj

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -24,10 +25,31 @@ struct ColourScheme {
 inline constexpr int kColourSchemes = 6;  // 0 Black, 1 dark Gray, 2 Silver, 3 Brown, 4 Blue, 5 Red
 const ColourScheme& Scheme(int index);
 QStringList SchemeNames();
+// The palette every window, dialog, message box, menu and tool tip takes in a scheme: text on
+// each background at least 4.5:1, disabled text visibly dimmer.
+QPalette SchemePalette(int scheme);
+// The application's style and palette for a scheme; windows keep only their layout rules.
+void ApplyApplicationScheme(int scheme);
+// The scheme applied last (kStartScheme before any).
+int CurrentScheme();
+// The scheme the program's dialogs take before the main window applies the chosen one.
+inline constexpr int kStartScheme = 1;
+// Text on background by the WCAG formula: 1 (same luminance) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// Rules a window with fixed text colours adds after them: the standard dialogs it opens (message,
+// input and file dialogs) keep the application palette's colours.
+QString StandardDialogColours();
+
 // Style sheet of the main window and everything docked in it.
 QString MainWindowStyle(int scheme);
-// Style sheet of the console, fader, group set-up and set-up windows in a scheme.
-QString ConsoleStyle(int scheme);
+// Style sheet of the console, fader and group set-up windows in a scheme; `picture` (a file) is tiled
+// over their background.
+QString ConsoleStyle(int scheme, const QString& picture = QString());
+// The set-up windows: the console's rules and their own panels and fields.
+QString SetupDialogStyle(int scheme);
+// Face of a selection button in the set-up windows, normal or chosen.
+QColor SelectionButtonFace(int scheme, bool chosen);
 
 // "slide control button": the knob looks a slider can take.
 QStringList KnobStyleNames();

@@ -37,26 +37,27 @@ QColor Win(WinColour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0
 QString Three(int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
 QString FromCp(const std::string& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
 
+// Only the form's own controls (direct children): its dialogs and menus take the application's scheme.
 const char* kStyle =
-    "QWidget { color: #d8dbe0; font-size: 11px; }"
-    "QPushButton { background: #30343b; border: 1px solid #14161a; border-radius: 3px; padding: 1px 3px; }"
-    "QPushButton:hover { background: #3b4049; }"
-    "QPushButton:disabled { color: #666; }"
-    "QPushButton[current=\"true\"] { background: #c87814; color: #101010; font-weight: bold; }"
-    "QPushButton[patched=\"false\"] { color: #7a7f88; }"
-    "QToolButton { background: #30343b; border: 1px solid #14161a; border-radius: 3px; }"
-    "QToolButton:disabled { color: #555; background: #25282d; }"
-    "QComboBox, QLineEdit { background: #101214; border: 1px solid #3a3f47; border-radius: 2px; padding: 1px 3px;"
-    " selection-background-color: #c87814; }"
-    "QComboBox QAbstractItemView { background: #1b1d21; }"
-    "QLineEdit { color: #ff5040; font: bold 13px monospace; }"
-    "QCheckBox:disabled { color: #666; }"
-    "QMenu { background: #23262b; border: 1px solid #3a3f47; }"
-    "QMenu::item:selected { background: #c87814; color: #101010; }"
-    "QMenu::item:disabled { color: #666; }"
+    "#ControllerForm > QLabel, #ControllerForm > QCheckBox { color: #d8dbe0; font-size: 11px; }"
+    "#ControllerForm > QPushButton { color: #d8dbe0; font-size: 11px; background: #30343b; border: 1px solid #14161a;"
+    " border-radius: 3px; padding: 1px 3px; }"
+    "#ControllerForm > QPushButton:hover { background: #3b4049; }"
+    "#ControllerForm > QPushButton:disabled { color: #666; }"
+    "#ControllerForm > QPushButton[current=\"true\"] { background: #c87814; color: #101010; font-weight: bold; }"
+    "#ControllerForm > QPushButton[patched=\"false\"] { color: #7a7f88; }"
+    "#ControllerForm > QToolButton { color: #d8dbe0; background: #30343b; border: 1px solid #14161a; border-radius: 3px; }"
+    "#ControllerForm > QToolButton:disabled { color: #555; background: #25282d; }"
+    "#ControllerForm > QComboBox { color: #d8dbe0; font-size: 11px; background: #101214; border: 1px solid #3a3f47;"
+    " border-radius: 2px; padding: 1px 3px; selection-background-color: #c87814; }"
+    "#ControllerForm > QComboBox QAbstractItemView { color: #d8dbe0; background: #1b1d21;"
+    " selection-background-color: #c87814; selection-color: #101010; }"
+    "#ControllerForm > QLineEdit { background: #101214; border: 1px solid #3a3f47; border-radius: 2px; padding: 1px 3px;"
+    " color: #ff5040; font: bold 13px monospace; }"
+    "#ControllerForm > QCheckBox:disabled { color: #666; }"
     "QLabel#LabelPRG, QLabel#LabelStep, QLabel#LabelEnd, QLabel#LabelCountPlus { color: #ff5040; background: #120606;"
     " border: 1px solid #402020; font: bold 13px monospace; }"
-    "QLabel.caption { color: #8fa3bf; font-size: 9px; }";
+    "#ControllerForm > QLabel.caption { color: #8fa3bf; font-size: 9px; }";
 
 // Tilt/Pan cross-hair with its marker; the form does the arithmetic through the core.
 }  // namespace

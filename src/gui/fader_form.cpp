@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/language.h"
 #include "gui/widgets/console_style.h"
 #include "gui/widgets/led_button.h"
 #include "storage/text_1252.h"
@@ -254,7 +255,9 @@ void TFaderForm::DrawStrip(int i) {
   const StripView& v = strips_.Strips[i];
   Strip& s = strip_[static_cast<std::size_t>(i - 1)];
   s.image->setPixmap(PictureFor(v.picture));
-  s.image->setToolTip(FromShow(v.hint));
+  QString hint = FromShow(v.hint);
+  if (hint.endsWith(QLatin1String("pressing me"))) hint = hint.chopped(11) + UiLanguage::Instance().Text(QStringLiteral("pressing me"));
+  s.image->setToolTip(hint);
   s.address->setText(QString::fromStdString(v.address));
   s.lamp->setColour(v.lampLit ? QColor(0x40, 0xff, 0x40) : WinColour(v.lampUnlit).darker(v.lampUnlit == 0x00FF00 ? 300 : 150));
   s.fader->setEnabled(v.faderEnabled);
@@ -267,7 +270,7 @@ void TFaderForm::DrawStrip(int i) {
 }
 
 void TFaderForm::DrawDeviceButtons() {
-  label1_->setText(QString::fromStdString(strips_.Label1));
+  label1_->setText(UiLanguage::Instance().Text(QString::fromStdString(strips_.Label1)));
   for (int k = 1; k <= 16; ++k) {
     const DeviceButtonView& v = strips_.DeviceButtons[k];
     LedButton* b = devButtons_[static_cast<std::size_t>(k - 1)];

@@ -33,6 +33,11 @@ class TFaderForm : public QWidget {
   void SetLabelModes(bool byteMode, bool colourMode);
 
   void RefreshStrips();
+  // Texts built by the core, after a language switch.
+  void RefreshTexts() {
+    DrawDeviceButtons();
+    RefreshStrips();
+  }
   void RefreshBandCaptions();
   void RefreshManualLamps();
   void ShowStripLevel(int i, int faderValue, int labelValue);

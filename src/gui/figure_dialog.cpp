@@ -16,6 +16,9 @@
 #include <QSpinBox>
 
 #include "gui/controller_form.h"
+#include "gui/colour_schemes.h"
+#include "gui/setup_dialog.h"
+#include "gui/language.h"
 #include "gui/widgets/editor_style.h"
 #include "gui/widgets/led_button.h"
 
@@ -53,12 +56,15 @@ class TFigurenDialogfrm::Prompt : public EditorPrompt {
   explicit Prompt(TFigurenDialogfrm& w) : w_(w) {}
   bool Ask(EditorTextId id) override {
     if (w_.askHook) return w_.askHook(id);
-    return QMessageBox::question(&w_, QStringLiteral("+ + + + +"),
-                                 QString::fromUtf8(EditorMessageText(id, Language::English))) != QMessageBox::No;
+    return QMessageBox::question(&w_, QStringLiteral("+ + + + +"), Text(id)) != QMessageBox::No;
   }
   void Tell(EditorTextId id, const std::string&) override {
     if (w_.tellHook) return w_.tellHook(id);
-    QMessageBox::information(&w_, QStringLiteral("+ + + + +"), QString::fromUtf8(EditorMessageText(id, Language::English)));
+    QMessageBox::information(&w_, QStringLiteral("+ + + + +"), Text(id));
+  }
+  static QString Text(EditorTextId id) {
+    const Language lang = UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English;
+    return QString::fromUtf8(EditorMessageText(id, lang));
   }
 
  private:
@@ -76,7 +82,7 @@ TFigurenDialogfrm::TFigurenDialogfrm(TControllerForm& controller, QWidget* paren
   setObjectName(QStringLiteral("TFigurenDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
   // The pad's background: black with a faint centre cross.
   background_.fill(Qt::black);
   {
@@ -493,6 +499,12 @@ void TFigurenDialogfrm::hideEvent(QHideEvent* e) {
   core_.Close();
   ShowFigureControls();
   QDialog::hideEvent(e);
+}
+
+void TFigurenDialogfrm::paintEvent(QPaintEvent* e) {
+  // The main window's picture, veiled: the dialog's texts are light in every scheme.
+  PaintBackgroundPicture(this, QColor(16, 18, 22, 200));
+  QDialog::paintEvent(e);
 }
 
 }  // namespace vdj

@@ -58,6 +58,7 @@ class TFigurenDialogfrm : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   class Pad;

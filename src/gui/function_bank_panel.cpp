@@ -248,7 +248,9 @@ void FunctionBankPanel::Redraw() {
   for (int b = 1; b <= kFunctionButtons; ++b) {
     const FunctionButtonView& view = core_.Buttons[b];
     LedButton* fb = functionButton(b);
-    fb->setText(QString::fromStdString(Cp1252ToUtf8(view.caption)));
+    const QString caption = QString::fromStdString(Cp1252ToUtf8(view.caption));
+    fb->setText(caption);
+    if (fb->toolTip() != caption) fb->setToolTip(caption);  // the whole name, also when the key is narrow
     fb->setLedOn(view.look == FunctionLook::Active);
     // "stored" glows dark red, "empty" stays nearly black.
     fb->setLedColours(QColor(0xff, 0x30, 0x20),

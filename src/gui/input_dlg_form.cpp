@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "console/function_memories.h"
+#include "gui/setup_dialog.h"
 
 namespace vdj {
 
@@ -74,6 +75,8 @@ void TInputDlgForm::paintEvent(QPaintEvent* e) {
   if (!background_.isNull()) {
     QPainter p(this);
     p.drawTiledPixmap(rect(), background_);
+  } else {
+    PaintBackgroundPicture(this);  // the main window's
   }
   QDialog::paintEvent(e);
 }

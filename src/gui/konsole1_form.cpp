@@ -10,15 +10,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/colour_schemes.h"
 #include "gui/fader_form.h"
 #include "gui/function_bank_panel.h"
 #include "gui/group_setup_form.h"
+#include "gui/language.h"
 #include "gui/widgets/console_style.h"
 #include "gui/widgets/led_button.h"
 #include "platform/high_res_timer.h"
 #include "storage/text_1252.h"
 
 namespace vdj {
+
+namespace {
+// Captions the core builds, in the interface language.
+QString Shown(const std::string& english) { return UiLanguage::Instance().Text(QString::fromStdString(english)); }
+}  // namespace
+
 namespace {
 
 constexpr int kButtonHeight = 22;
@@ -480,9 +488,9 @@ void TKonsole1Form::RefreshSelectedGroup() {
   masterFader_->setValue(con.GroupMaster[g]);
   speedValue_->setText(QString::number(con.GroupSpeed[g]));
   masterValue_->setText(QString::number(con.GroupMaster[g]));
-  buttonStepUpDown_->setText(QString::fromStdString(controls_.StepCaption()));
-  buttonMirror_->setText(QString::fromStdString(controls_.MirrorCaption()));
-  buttonSpeedSlowFast_->setText(QString::fromStdString(controls_.SlowCaption()));
+  buttonStepUpDown_->setText(Shown(controls_.StepCaption()));
+  buttonMirror_->setText(Shown(controls_.MirrorCaption()));
+  buttonSpeedSlowFast_->setText(Shown(controls_.SlowCaption()));
 }
 
 void TKonsole1Form::RefreshClockRow(int g) {
@@ -493,20 +501,20 @@ void TKonsole1Form::RefreshClockRow(int g) {
   xGroupSpeed_[gi]->setLedColours(WinColour(look.on), WinColour(look.off));
   xGroupSpeed_[gi]->setLedOn(look.lit);
   groupOnOff_[gi]->setLedOn(con.GroupOn[g]);
-  groupOnOff_[gi]->setText(con.GroupOn[g] ? QStringLiteral("On") : QStringLiteral("Off"));
+  groupOnOff_[gi]->setText(Shown(con.GroupOn[g] ? "On" : "Off"));
   const int lit = GroupClocks::HighlightedDivider(con.GroupDivider[g]);
   const int tags[] = {1, 2, 4};
   for (int k = 0; k < 3; ++k) {
     QPushButton* b = dividerButtons_[gi][static_cast<std::size_t>(k)];
     b->setStyleSheet(QStringLiteral("padding: 0px; background: %1;")
-                         .arg((tags[k] == lit ? ConsoleHighlightFace() : ConsoleFace()).name()));
+                         .arg(SelectionButtonFace(CurrentScheme(), tags[k] == lit).name()));
   }
 }
 
 void TKonsole1Form::RefreshFog() {
   const ConsoleState& con = show_.Console;
   fogOnOff_->setLedOn(controls_.FogStatLed());
-  fogOnOff_->setText(QString::fromStdString(controls_.FogCaption()));
+  fogOnOff_->setText(Shown(controls_.FogCaption()));
   for (int p = 1; p <= 4; ++p) fogProgButtons_[static_cast<std::size_t>(p - 1)]->setLedOn(p == con.FogProgram);
   fogGo_->setLedOn(controls_.FogLedLit());
 }

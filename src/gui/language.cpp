@@ -102,6 +102,14 @@ QString UiLanguage::Text(const QString& english) const {
   return Swap(english, german_, &found);
 }
 
+bool UiLanguage::Translates(const QString& english) const {
+  for (const QString& key : {english, english.trimmed()}) {
+    const auto it = german_.constFind(key);
+    if (it != german_.constEnd() && *it != key) return true;
+  }
+  return false;
+}
+
 QString UiLanguage::Translator::translate(const char*, const char* source, const char*, int) const {
   if (l_.language_ != kGerman || !source) return QString();
   return l_.german_.value(QString::fromUtf8(source));

@@ -28,6 +28,8 @@ class UiLanguage : public QObject {
   QString Text(const QString& english) const;
   // Entries of the German table (English source to German).
   int Entries() const { return static_cast<int>(german_.size()); }
+  // True when the German table turns `english` (or it without surrounding blanks) into another text.
+  bool Translates(const QString& english) const;
 
  signals:
   void changed(int language);

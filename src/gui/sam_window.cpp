@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,7 +45,7 @@ TSAMfrm::TSAMfrm(QWidget* mainWindow)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->move(0, 0);
   Image1->setCursor(Qt::PointingHandCursor);
-  Image1->setToolTip(QStringLiteral("left key -> shiftsSam") + QChar(13) + QStringLiteral("right key-> show Windows"));
+  Image1->setToolTip(tr("left key -> shiftsSam") + QChar(13) + tr("right key-> show Windows"));
   Image1->setMouseTracking(true);
   Image1->installEventFilter(this);
 }
@@ -171,6 +173,9 @@ bool TSAMfrm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
       manualDrag_ = false;
       return true;
+    case QEvent::LanguageChange:  // the tool tip is two texts: the table swaps neither whole
+      Image1->setToolTip(tr("left key -> shiftsSam") + QChar(13) + tr("right key-> show Windows"));
+      return false;
     default:
       return QWidget::eventFilter(watched, event);
   }
@@ -253,6 +258,25 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
   sam_->move(sam_->SamLeft, sam_->SamTop);
   // 5. The SAM picture, a copy of the preview's.
   LoadPicture(picture);
+  KeepClear();
+}
+
+void TSamControl::KeepClear() {
+  const QScreen* sc = main_ ? main_->screen() : QGuiApplication::primaryScreen();
+  if (!sc) return;
+  const QRect room = sc->availableGeometry();
+  const QRect at(QPoint(sam_->SamLeft, sam_->SamTop), sam_->size());
+  // A place the user chose stays; the first one (the default) must not hide the tempo display and the
+  // buttons of the main window's top-left corner, and no place may leave the screen.
+  const bool first = start_.SamPosx == StartSettings{}.SamPosx && start_.SamPosy == StartSettings{}.SamPosy;
+  const bool onMain = main_ && at.intersects(main_->geometry());
+  if (room.contains(at) && !(first && onMain)) return;
+  QPoint p(room.right() - at.width() - 10, room.bottom() - at.height() - 10);
+  p.setX(std::max(room.left(), p.x()));
+  p.setY(std::max(room.top(), p.y()));
+  sam_->SamLeft = p.x();
+  sam_->SamTop = p.y();
+  sam_->move(p);
 }
 
 TSamControl::~TSamControl() {

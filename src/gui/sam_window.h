@@ -115,6 +115,8 @@ class TSamControl : public QObject {
 
   // After the welcome window has finished: the check box takes SamVisible and its handler runs.
   void ApplySamVisible();
+  // The SAM window on the screen and, at its first place, clear of the main window.
+  void KeepClear();
   void ToggleMainFade() { sam_->ToggleMainFade(); }
   // Before the settings are written at exit.
   void StoreSettings();

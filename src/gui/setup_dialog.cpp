@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "gui/colour_schemes.h"
 #include "gui/widgets/console_style.h"
 #include "gui/widgets/dip_address.h"
 #include "storage/program_paths.h"
@@ -23,20 +24,7 @@ QPixmap& Background() {
 SetupDialog::SetupDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(ConsoleStyleSheet()) +
-                QStringLiteral("QDialog { background: transparent; }"
-                               "QLabel.panel { background: rgba(20,22,26,190); border: 1px solid #101215;"
-                               " border-radius: 4px; }"
-                               "QScrollBar:vertical { background: #16181b; width: 16px; }"
-                               "QScrollBar::handle:vertical { background: #6a7280; min-height: 20px; border-radius: 3px; }"
-                               "QScrollBar:disabled { background: #101113; }"
-                               "QScrollBar::handle:disabled { background: #33373e; }"
-                               "QLineEdit { background: #101215; color: #f0b400; border: 1px solid #3b4049;"
-                               " padding: 2px; font-family: monospace; }"
-                               "QLineEdit:disabled { color: #555; }"
-                               "QRadioButton, QCheckBox { color: #d8dbe0; }"
-                               "QToolButton { background: #3b4049; border: 1px solid #101215; border-radius: 2px; }"
-                               "QToolButton:pressed { background: #2f6db5; }"));
+  ApplyScheme();
 }
 
 void SetupDialog::SetBackgroundPicture(const QPixmap& picture) { Background() = picture; }
@@ -56,11 +44,20 @@ void SetupDialog::OpenModal() {
 void SetupDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QPixmap& bg = Background();
-  if (bg.isNull()) p.fillRect(rect(), QColor(0x1c, 0x1e, 0x22));
+  if (bg.isNull()) p.fillRect(rect(), Scheme(scheme_).colour[kWindowBack]);
   else p.drawTiledPixmap(rect(), bg);
 }
 
+void SetupDialog::ApplyScheme() {
+  if (scheme_ == CurrentScheme()) return;
+  scheme_ = CurrentScheme();
+  setStyleSheet(SetupDialogStyle(scheme_));
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->property("chosen").isValid()) SetHighlighted(b, b->property("chosen").toBool());
+}
+
 void SetupDialog::showEvent(QShowEvent* e) {
+  ApplyScheme();  // the scheme may have changed while the window was hidden
   adjustSize();
   if (QWidget* p = parentWidget()) {
     const QWidget* top = p->window();
@@ -68,6 +65,14 @@ void SetupDialog::showEvent(QShowEvent* e) {
     move(c - QPoint(width() / 2, height() / 2));
   }
   QDialog::showEvent(e);
+}
+
+void PaintBackgroundPicture(QWidget* w, const QColor& veil) {
+  const QPixmap& bg = Background();
+  if (bg.isNull()) return;
+  QPainter p(w);
+  p.drawTiledPixmap(w->rect(), bg);
+  if (veil.isValid()) p.fillRect(w->rect(), veil);
 }
 
 QLabel* SetupCaption(const QString& text, QWidget* parent) {
@@ -107,7 +112,8 @@ DipAddress* AddDipRow(QBoxLayout* layout, const QString& caption, QWidget* paren
 }
 
 void SetHighlighted(QPushButton* b, bool on) {
-  const QColor face = on ? ConsoleHighlightFace() : ConsoleFace();
+  b->setProperty("chosen", on);
+  const QColor face = SelectionButtonFace(CurrentScheme(), on);
   b->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(face.name()));
 }
 

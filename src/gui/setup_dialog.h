@@ -1,6 +1,7 @@
 // Base of the set-up windows: caption "+ + + + +", modal, centred on the main window, tiled background picture.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -29,11 +30,20 @@ class SetupDialog : public QDialog {
 
   // Shows the window modally without blocking the caller (tests and the main loop alike).
   void OpenModal();
+  // Takes the current colour scheme's style when it changed.
+  void ApplyScheme();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void showEvent(QShowEvent* e) override;
+
+ private:
+  int scheme_ = -1;
 };
+
+// Tiles the main window's background picture over `w`; `veil` darkens it under windows whose
+// texts stay light in every scheme. Nothing is drawn without a picture.
+void PaintBackgroundPicture(QWidget* w, const QColor& veil = QColor());
 
 // Small builders shared by the set-up windows.
 QLabel* SetupCaption(const QString& text, QWidget* parent);

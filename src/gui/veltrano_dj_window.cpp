@@ -47,6 +47,7 @@
 #include "gui/colour_schemes.h"
 #include "gui/konsole1_form.h"
 #include "gui/language.h"
+#include "gui/help_window.h"
 #include "gui/manual.h"
 #include "gui/option_page.h"
 #include "gui/setup_dialog.h"
@@ -337,6 +338,13 @@ void TVeltrano_DJ::BuildPanels() {
   programEditor_ = new TControllerForm(show_, this, options_.programDir);
   programEditor_->setGeometry(0, setupPanelTop_ + 1, kWidth, lowerHeight);
   programEditor_->FormStartup();
+  {
+    const auto language = [this] {
+      programEditor_->setLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
+    };
+    language();
+    connect(&UiLanguage::Instance(), &UiLanguage::changed, programEditor_, language);
+  }
   console_->SetControllerForm(programEditor_);
   FunctionBankPanel* bank = console_->memoryBank();
   // A recall with "Auto Beat" takes the tempo the beat manager measured.
@@ -344,6 +352,16 @@ void TVeltrano_DJ::BuildPanels() {
   bank->SetLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
   connect(&UiLanguage::Instance(), &UiLanguage::changed, bank, [bank](int language) {
     bank->SetLanguage(language == kGerman ? Language::German : Language::English);
+  });
+  // The plug-in host's messages and the captions the console builds follow a live switch at once.
+  const auto hostLanguage = [](int language) {
+    return language == kGerman ? HostLanguage::German : HostLanguage::English;
+  };
+  plugins_.SetLanguage(hostLanguage(UiLanguage::Instance().Current()));
+  connect(&UiLanguage::Instance(), &UiLanguage::changed, console_, [this, hostLanguage](int language) {
+    plugins_.SetLanguage(hostLanguage(language));
+    console_->RefreshControls();
+    faderWindow_->RefreshTexts();
   });
   // Status messages: in the information line without a frame, in the top bar with one.
   if (options_.frameless) bank->AttachInfoLabel(infoLabel_);
@@ -416,8 +434,8 @@ void TVeltrano_DJ::SetupButtonClick() {
 void TVeltrano_DJ::XButtonGly4Click() { move(0, 0); }
 
 void TVeltrano_DJ::XButtonGly1Click() {
-  OpenManual(this, QString::fromStdString(options_.programDir.empty() ? FindProgramDir(CurrentExecutablePath())
-                                                                       : options_.programDir));
+  ShowHelpWindow(QString::fromStdString(options_.programDir.empty() ? FindProgramDir(CurrentExecutablePath())
+                                                                     : options_.programDir));
 }
 
 void TVeltrano_DJ::ExitButtonClick() {
@@ -644,9 +662,18 @@ void TVeltrano_DJ::ClearAnalyser() {
 }
 
 void TVeltrano_DJ::ApplyColourScheme(int scheme) {
+  // Dialogs, message boxes, menus and tool tips take the scheme from the application palette.
+  ApplyApplicationScheme(scheme);
   setStyleSheet(MainWindowStyle(scheme));
-  // The docked windows carry style sheets of their own; the scheme replaces them.
-  const QString console = ConsoleStyle(scheme);
+  if (console_) console_->RefreshControls();  // the divider buttons' faces
+  // The docked windows carry style sheets of their own; the scheme replaces them, tiling its picture.
+  const std::size_t pictureIndex = static_cast<std::size_t>(std::clamp(scheme, 0, kColourSchemes - 1) + 1);
+  QString picture;
+  if (!options_.programDir.empty()) {
+    picture = QString::fromStdString(StoredPathToFs(options_.programDir, setup_.BackgroundImage[pictureIndex]));
+    if (!QFileInfo(picture).isFile()) picture.clear();
+  }
+  const QString console = ConsoleStyle(scheme, picture);
   for (QWidget* w : {static_cast<QWidget*>(console_), static_cast<QWidget*>(faderWindow_),
                      static_cast<QWidget*>(groupSetup_)})
     if (w && w->styleSheet() != console) w->setStyleSheet(console);

@@ -21,7 +21,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "gui/colour_schemes.h"
+#include "gui/help_window.h"
 #include "gui/manual.h"
+#include "gui/pointer_pictures.h"
 #include "platform/update_check.h"
 #include "storage/text_1252.h"
 #include "storage/user_registry.h"
@@ -54,16 +57,17 @@ std::string ToStored(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
 
 const char* kStyle = R"(
   QWidget#Twelcomeform { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a2f38, stop:1 #15171b); }
-  QWidget { color: #d8dbe0; font-size: 9pt; }
+  QWidget { font-size: 9pt; }
+  QLabel, QCheckBox { color: #d8dbe0; }
   QLabel#Image2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0d3b66, stop:0.55 #1d5c96,
                   stop:1 #f0b400); color: white; font-size: 22pt; font-weight: bold; padding-left: 18px; }
-  QListWidget { background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; }
+  QListWidget { color: #d8dbe0; background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; }
   QListWidget::item { padding: 3px; }
-  QListWidget::item:selected { background: #2f6db5; color: white; }
+  QListWidget::item:selected { background: #285d9c; color: white; }
   QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #0b0c0e; border-radius: 4px;
                 font-weight: bold; }
   QPushButton:hover { background: #4a505b; }
-  QPushButton#XButtonGly1 { background: #2f6db5; font-size: 12pt; }
+  QPushButton#XButtonGly1 { background: #285d9c; font-size: 12pt; }
   QPushButton#XButtonGly1:hover { background: #3a7fd0; }
   QPushButton#XButtonGly5 { background: #a86c00; }
   QProgressBar { background: #1b1d22; border: 1px solid #0b0c0e; border-radius: 3px; height: 12px;
@@ -72,8 +76,6 @@ const char* kStyle = R"(
   QWidget#Panel2 { background: #101216; border: 1px solid #f0b400; border-radius: 4px; }
   QLabel#IntroText { color: #e8e8e8; }
   QLabel#VersionLabel { color: #8fb3d9; }
-  QMenu { background: #2b2e34; border: 1px solid #101215; }
-  QMenu::item:selected { background: #3d5a80; }
 )";
 
 }  // namespace
@@ -105,7 +107,8 @@ Twelcomeform::Twelcomeform(Show& show, ShowFiles& files, QWidget* parent)
     : QWidget(parent), show_(show), files_(files) {
   setObjectName(QStringLiteral("Twelcomeform"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QString::fromLatin1(kStyle));
+  // The window keeps its dark look in every scheme; its dialogs and menu take the application's.
+  setStyleSheet(QString::fromLatin1(kStyle) + StandardDialogColours());
   BuildWindow();
 }
 
@@ -231,7 +234,8 @@ void Twelcomeform::BuildWindow() {
 
   updateCheck_ = new UpdateCheck(this);
   connect(updateCheck_, &UpdateCheck::updateAvailable, this, [this](const QString& versionText) {
-    XButtonGly5->setText(tr("Update available ") + versionText);
+    // Two lines: the version would not fit beside the words.
+    XButtonGly5->setText(tr("Update available ").trimmed() + QLatin1Char('\n') + versionText.trimmed());
     XButtonGly5->show();
   });
 }
@@ -240,6 +244,8 @@ void Twelcomeform::FormCreate() {
   setWindowFlag(Qt::FramelessWindowHint, true);
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   UpdaterHandOver(files_.programDir);
+  // The shipped pointers replace the standard shapes (a missing picture keeps the system's).
+  PointerPictures::Instance().Load(QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor/"));
   versionLabel_->setText(QStringLiteral("V") + QStringLiteral(VDJ_VERSION_TEXT));
 
   // First run: no registry key of the program yet.
@@ -252,8 +258,10 @@ void Twelcomeform::FormCreate() {
   const bool german = QLocale::system().language() == QLocale::German;
   introText_->setText(IntroductionText(german));
 
-  const std::string folder =
-      files_.projectDataFolder.empty() ? DefaultProjectFolder(files_.programDir) : files_.projectDataFolder;
+  // The folder the user worked in last, unless the command line named one.
+  const std::string folder = files_.projectDataFolder.empty()
+                                 ? RememberedProjectFolder(UserRegistry(UserRegistryPath()), files_.programDir)
+                                 : files_.projectDataFolder;
   AfterFolderChange(OpenProjectFolder(show_, files_, folder, list_));
 
   const QString font = QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Font/WINGDNG3.TTF");
@@ -394,13 +402,32 @@ void Twelcomeform::LoadenxternalProject1Click() {
       hooks_.chooseFolder ? hooks_.chooseFolder(start)
                           : QFileDialog::getExistingDirectory(this, tr("Select a directory"), start);
   if (folder.isEmpty()) return;
-  AfterFolderChange(OpenProjectFolder(show_, files_, folder.toStdString(), list_));
+  std::string chosen = folder.toStdString();
+  if (chosen.back() != '/') chosen += '/';
+  if (!FolderHoldsProject(chosen)) {
+    const QString question = tr("The folder %1 holds no project.").arg(folder) + QLatin1Char('\n') +
+                             tr("Create a new project there?");
+    const bool yes = hooks_.askYesNo ? hooks_.askYesNo(question)
+                                     : QMessageBox::question(this, QStringLiteral("VeltranoDJ"), question,
+                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) return;
+  }
+  AfterFolderChange(OpenProjectFolder(show_, files_, chosen, list_));
+  RememberFolder();
+}
+
+void Twelcomeform::RememberFolder() {
+  UserRegistry reg(UserRegistryPath());
+  std::string error;
+  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error))
+    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
 }
 
 void Twelcomeform::SplashScreen1Click() { files_.start.SplashScreen = SplashScreen1->isChecked(); }
 
 void Twelcomeform::XButtonGly6Click() {
   AfterFolderChange(OpenProjectFolder(show_, files_, DemoProjectFolder(files_.programDir), list_));
+  RememberFolder();
   Panel2->hide();
   Timer1->stop();
 }
@@ -423,7 +450,7 @@ void Twelcomeform::XButtonGly5Click() {
     QCoreApplication::quit();
 }
 
-void Twelcomeform::XButtonGly3Click() { OpenManual(this, QString::fromStdString(files_.programDir), hooks_.tell); }
+void Twelcomeform::XButtonGly3Click() { ShowHelpWindow(QString::fromStdString(files_.programDir), hooks_.tell); }
 
 void Twelcomeform::glExtSpeedButton3Click() {
   ListBox1->hide();
@@ -442,6 +469,7 @@ void Twelcomeform::glExtSpeedButton3Click() {
   std::string error;
   if (!WriteStartSettings(files_.settingsFile(), files_.start, &error))
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
+  RememberFolder();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   emit runRequested(QString::fromStdString(files_.projectDataFolder));
 }

@@ -98,6 +98,8 @@ class Twelcomeform : public QWidget {
   void ListBox1Click(int row);
   void Timer1Timer();
   void FillList();
+  // The open folder becomes the one the next start opens.
+  void RememberFolder();
   void AfterFolderChange(bool ok);
   void Tell(const QString& title, const QString& text);
   void StartUpdateCheck();

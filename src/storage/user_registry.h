@@ -62,6 +62,8 @@ inline constexpr char kRegMainWindowKey[] = "Software/Orvantic/Veltrano DJ";
 inline constexpr char kRegVersion[] = "Version";
 inline constexpr char kRegPath[] = "Path";
 inline constexpr char kRegVisualiser[] = "Magic 3D EasyView";
+// The project folder used last: below the program folder relative to it, elsewhere absolute.
+inline constexpr char kRegProjectFolder[] = "Project Folder";
 // Where the visualiser is looked for until the user says otherwise.
 inline constexpr char kDefaultVisualiserFolder[] = "/opt/SLMEV";
 // The 6-letter code handed to the visualiser when it starts.

@@ -137,6 +137,35 @@ TEST_F(ProjectsTest, ClickingAnEntryOpensIt) {
   EXPECT_EQ(files.LastProjectIndex, 2);
 }
 
+TEST_F(ProjectsTest, RememberedFolderIsStoredBelowTheProgramFolderRelativeAndOpensWhileItHoldsAProject) {
+  const std::string demo = DemoProjectFolder(files.programDir);
+  const std::string outside = dir.string() + "-outside/";
+  const std::string empty = dir.string() + "/Project/Empty/";
+  MakeProjects(demo, {"demo"}, 0);
+  MakeProjects(outside, {"booth"}, 0);
+  fs::create_directories(empty);
+  UserRegistry reg(dir.string() + "/config/registry.ini");
+  EXPECT_EQ(RememberedProjectFolder(reg, files.programDir), DefaultProjectFolder(files.programDir));
+
+  struct Case {
+    std::string folder, stored, opened;
+  } cases[] = {
+      {demo, "Project/ProjectData - Demo/", demo},
+      {outside.substr(0, outside.size() - 1), outside, outside},
+      {empty, "Project/Empty/", DefaultProjectFolder(files.programDir)},  // holds no project
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_TRUE(RememberProjectFolder(reg, files.programDir, c.folder));
+    UserRegistry reread(reg.file());
+    EXPECT_EQ(reread.ReadValue(kRegVeltranoKey, kRegProjectFolder).value_or(""), c.stored);
+    EXPECT_EQ(RememberedProjectFolder(reread, files.programDir), c.opened);
+  }
+  EXPECT_FALSE(FolderHoldsProject(empty));
+  EXPECT_TRUE(FolderHoldsProject(outside));
+  fs::remove_all(outside);
+}
+
 TEST_F(ProjectsTest, UpdaterHandOverReplacesTheOldFile) {
   std::ofstream(dir / "update.txt") << "old";
   std::ofstream(dir / "tempupdate.txt") << "new";

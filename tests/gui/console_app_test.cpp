@@ -22,6 +22,7 @@
 #include "app/console_app.h"
 #include "gui/veltrano_dj_window.h"
 #include "gui/welcome_form.h"
+#include "console/command_line.h"
 #include "storage/project_file.h"
 #include "storage/settings.h"
 
@@ -258,6 +259,49 @@ class ConsoleAppTest : public QObject {
       QVERIFY(fs::exists(other / "VeltranoDJ.dat"));
       QCOMPARE(fs::file_size(other / "Device.dat"), fs::file_size(folder / "Device.dat"));  // every project came along
     }
+  }
+
+  void commandLineStartsStraightIntoTheShow() {
+    const fs::path base = fs::path(dir_.path().toStdString()) / "command line";
+    if (!MakeProgramFolder(base)) QSKIP("the demo project is not built");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((base / "config").string()));
+    const std::string program = base.string() + "/";
+    const std::string folder = program + "Project/ProjectData";
+    {
+      // A second project, so the choice is seen.
+      auto rec = std::make_unique<ProjectRecord>();
+      NewProject(*rec);
+      rec->Name.set("Second");
+      QVERIFY(AppendProject(folder + "/Device.dat", *rec));
+    }
+    struct Refused {
+      CommandLine line;
+      const char* error;
+    } refused[] = {
+        {{.run = true, .folder = base.string() + "/Bin"}, "holds no project"},
+        {{.run = true, .folder = folder, .project = 7}, "Project 7 does not exist"},
+    };
+    for (const Refused& r : refused) {
+      ConsoleApp app(program);
+      QVERIFY(!app.Start(r.line));
+      QVERIFY2(QString::fromStdString(app.startError()).contains(QLatin1String(r.error)), app.startError().c_str());
+      QVERIFY(!app.mainWindow());
+    }
+
+    ConsoleApp app(program);
+    CommandLine line;
+    line.run = true;
+    line.folder = folder;
+    line.project = 2;
+    QVERIFY2(app.Start(line), app.startError().c_str());
+    // Nothing is clicked: the welcome window runs by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(app.mainWindow() && app.mainWindow()->isVisible(), 15000);
+    QCOMPARE(app.files().projectDataFolder, folder + "/");
+    QCOMPARE(app.files().LastProjectIndex, 1);
+    QCOMPARE(QString::fromStdString(app.show().Project().Name.str()), QStringLiteral("Second"));
+    QCOMPARE(app.show().Console.StandbyOn, 1);
+    app.mainWindow()->hooks().confirmClose = [] { return true; };
+    app.mainWindow()->close();
   }
 };
 

@@ -226,7 +226,7 @@ class FunctionBankPanelTest : public QObject {
     if (dir.isEmpty()) QSKIP("VDJ_SCREENSHOT_DIR not set");
     QDir().mkpath(dir);
     auto show = SmallShow();
-    const char* names[] = {"Intro", "Verse warm", "Chorus", "Strobe!", "Br\xfc" "cke", "Outro fade"};
+    const char* names[] = {"Intro", "Start show and fade all groups", "Chorus", "Strobe!", "Br\xfc" "cke", "Outro fade"};
     for (int n = 1; n <= 6; ++n) {
       show->Project().Functions[n].Name.set(names[n - 1]);
       show->Project().Functions[n].Used = 1;
@@ -254,6 +254,36 @@ class FunctionBankPanelTest : public QObject {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QVERIFY(dlg.grab().save(dir + QStringLiteral("/input_dialog.png")));
+  }
+
+  void longNamesShowWholeOnTheKeysAndAsToolTip() {
+    auto show = SmallShow();
+    const char* names[] = {"Two runners", "Start show and fade all groups", "AbcdefghijklmnopqrstuvwxyzABCDEF"};
+    for (int n = 1; n <= 3; ++n) {
+      show->Project().Functions[n].Name.set(names[n - 1]);
+      show->Project().Functions[n].Used = 1;
+    }
+    TKonsole1Form console(*show);
+    console.resize(1095, 245);  // as docked in the main window
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    FunctionBankPanel* panel = console.memoryBank();
+    panel->Redraw();
+    for (int n = 1; n <= 3; ++n) {
+      LedButton* key = panel->functionButton(n);
+      QCOMPARE(key->toolTip(), QString::fromLatin1(names[n - 1]));
+      const LedButton::Fit& fit = key->FitCaption(key->captionArea());
+      QVERIFY(fit.font.pointSizeF() >= LedButton::kSmallestCaptionPt);
+      QCOMPARE(fit.shown, QString::fromLatin1(names[n - 1]));  // whole, on as many lines as it needs
+      const QFontMetricsF fm(fit.font);
+      const QRectF need = fm.boundingRect(key->captionArea(), fit.flags, fit.shown);
+      QVERIFY2(need.width() <= key->captionArea().width() + 0.5 && need.height() <= key->captionArea().height() + 0.5,
+               qPrintable(fit.shown));
+    }
+    // The strip's band caption fits its narrow button whole.
+    LedButton strip(QStringLiteral("6  (A2)"));
+    strip.resize(46, 20);
+    QCOMPARE(strip.FitCaption(strip.captionArea()).shown, QStringLiteral("6  (A2)"));
   }
 };
 

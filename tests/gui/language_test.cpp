@@ -1,5 +1,6 @@
 // Switching the interface language: every window's texts change at once and come back exactly.
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "console/startup.h"
+#include "gui/konsole1_form.h"
 #include "gui/language.h"
 #include "gui/veltrano_dj_window.h"
 
@@ -31,6 +33,28 @@ QStringList Texts() {
   }
   texts.sort();
   return texts;
+}
+
+// The same with the menu entries and window titles, each with the widget that shows it.
+QStringList TextsWithPlace() {
+  QStringList out;
+  for (QWidget* w : QApplication::allWidgets()) {
+    QStringList texts;
+    if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+    if (auto* lw = qobject_cast<QListWidget*>(w))
+      for (int i = 0; i < lw->count(); ++i) texts << lw->item(i)->text();
+    for (QAction* a : w->actions()) texts << a->text();
+    texts << w->toolTip();
+    if (w->isWindow()) texts << w->windowTitle();
+    const QString where = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    for (const QString& t : texts)
+      if (!t.trimmed().isEmpty()) out << where + QStringLiteral(": ") + t;
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,6 +89,34 @@ class LanguageTest : public QObject {
     QCOMPARE(Texts(), english);
     QCOMPARE(pages->item(0)->text(), QStringLiteral("Option"));
     w.hooks().confirmClose = [] { return true; };
+  }
+
+  void noTranslatableTextLeftInEnglish() {
+    auto show = std::make_unique<Show>();
+    NewProject(show->Project());
+    NewGroupProgramLibrary(show->Library());
+    ShowStartup(*show);
+    TVeltrano_DJ w(*show, {});
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    int translatable = 0;  // the check below sees the texts the table knows
+    for (const QString& t : TextsWithPlace())
+      translatable += UiLanguage::Instance().Translates(t.mid(t.indexOf(QStringLiteral(": ")) + 2));
+    QVERIFY2(translatable > 100, qPrintable(QString::number(translatable)));
+    UiLanguage::Instance().Set(kGerman);
+    // Console captions the core builds, after a live switch and after they change.
+    for (const char* name : {"ButtonMirror", "ButtonSpeedSlowFast", "ButtonStepUpDown"})
+      if (auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name))) b->click();
+    w.console()->RefreshControls();
+    QStringList english;
+    for (const QString& t : TextsWithPlace()) {
+      const QString text = t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+      if (UiLanguage::Instance().Translates(text)) english << t;
+    }
+    english.removeDuplicates();
+    UiLanguage::Instance().Set(kEnglish);
+    w.hooks().confirmClose = [] { return true; };
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
   }
 };
 

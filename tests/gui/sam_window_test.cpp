@@ -148,6 +148,32 @@ class SamWindowTest : public QObject {
     c.ToggleMainFade();
   }
 
+  void firstPlaceClearsTheMainWindowAndEveryPlaceStaysOnTheScreen() {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(room.left(), room.top(), room.width() / 2, room.height() / 2);
+    struct Case {
+      int top, left;
+      bool kept;
+    } cases[] = {
+        {StartSettings{}.SamPosx, StartSettings{}.SamPosy, false},  // the default: on the main window's corner
+        {room.top() + 20, room.left() + 30, true},                   // chosen by the user, kept
+        {room.bottom() + 500, room.right() + 500, false},            // off the screen
+    };
+    for (const Case& k : cases) {
+      StartSettings start;
+      start.SamPosx = k.top;
+      start.SamPosy = k.left;
+      SetupSettings setup;
+      TSamControl c(&main, start, setup, "/nonexistent/");
+      const QRect at(c.Sam()->pos(), c.Sam()->size());
+      QVERIFY(room.contains(at));
+      QCOMPARE(c.Sam()->pos() == QPoint(k.left, k.top), k.kept);
+      if (!k.kept) QVERIFY(!at.intersects(main.geometry()));
+      QCOMPARE(QPoint(c.Sam()->SamLeft, c.Sam()->SamTop), c.Sam()->pos());
+    }
+  }
+
   void positionIsStoredOnPressOnly() {
     QWidget main;
     StartSettings start;

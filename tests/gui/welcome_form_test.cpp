@@ -1,5 +1,6 @@
 // Welcome window: project list, context menu operations, RUN with progress, first-run introduction, HELP.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -7,10 +8,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QLineEdit>
+#include <QPainter>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
 
+#include "gui/help_window.h"
 #include "gui/welcome_form.h"
 #include "storage/project_file.h"
 #include "storage/settings.h"
@@ -231,12 +237,119 @@ class WelcomeFormTest : public QObject {
     QCOMPARE(w->projectList()->item(0)->text(), QStringLiteral("Demo show"));
   }
 
-  void helpWithoutManualSaysError() {
+  void chosenFolderIsOpenedAtTheNextStart() {
+    {
+      auto w = Open(true);
+      w->XButtonGly6Click();  // load demo
+      w->close();
+    }
+    files_.projectDataFolder.clear();
+    {
+      auto w = Open();
+      QCOMPARE(files_.projectDataFolder, DemoProjectFolder(files_.programDir));
+      QCOMPARE(w->projectList()->item(0)->text(), QStringLiteral("Demo show"));
+
+      // A folder outside the program folder, then RUN: that one is remembered.
+      QTemporaryDir outside;
+      const std::string other = outside.path().toStdString() + "/";
+      MakeFolder(other, {"Booth A", "Booth B"}, 1, 1);
+      w->hooks().chooseFolder = [&](const QString&) { return outside.path(); };
+      w->popupMenu()->findChild<QAction*>(QStringLiteral("LoadenxternalProject1"))->trigger();
+      QCOMPARE(w->projectList()->count(), 2);
+      w->findChild<QPushButton*>(QStringLiteral("XButtonGly1"))->click();
+      files_.projectDataFolder.clear();
+      auto again = Open();
+      QCOMPARE(files_.projectDataFolder, other);
+      QCOMPARE(again->projectList()->currentItem()->text(), QStringLiteral("Booth B"));
+      QVERIFY(told_.isEmpty());
+    }
+    // The remembered folder lost its project: the usual folder opens.
+    files_.projectDataFolder.clear();
+    auto w = Open();
+    QCOMPARE(files_.projectDataFolder, files_.programDir + "Project/ProjectData/");
+  }
+
+  void folderWithoutProjectAsksBeforeCreatingOne() {
+    auto w = Open();
+    QTemporaryDir empty;
+    const std::string folder = empty.path().toStdString() + "/";
+    QStringList asked;
+    bool answer = false;
+    w->hooks().askYesNo = [&](const QString& q) {
+      asked << q;
+      return answer;
+    };
+    w->hooks().chooseFolder = [&](const QString&) { return empty.path(); };
+    QAction* choose = w->popupMenu()->findChild<QAction*>(QStringLiteral("LoadenxternalProject1"));
+    choose->trigger();  // No: nothing changes, nothing is written
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].contains(empty.path()));
+    QCOMPARE(files_.projectDataFolder, files_.programDir + "Project/ProjectData/");
+    QCOMPARE(w->projectList()->count(), 3);
+    QVERIFY(QDir(empty.path()).isEmpty());
+
+    answer = true;
+    choose->trigger();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(files_.projectDataFolder, folder);
+    QCOMPARE(w->projectList()->count(), 1);
+    QVERIFY(FolderHoldsProject(folder));
+
+    choose->trigger();  // now it holds one: no question
+    QCOMPARE(asked.size(), 2);
+  }
+
+  void helpShowsTheManualInsideTheProgram() {
     auto w = Open();
     w->findChild<QPushButton*>(QStringLiteral("XButtonGly3"))->click();
+    QVERIFY(told_.isEmpty());
+    THelpWindow* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* h = qobject_cast<THelpWindow*>(top); h && h->isVisible()) help = h;
+    QVERIFY(help);
+    // The manual as built into the program, rendered: headings and text, no Markdown marks.
+    const QString text = help->text()->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("Veltrano DJ is a light console for DJs")));
+    QVERIFY(text.contains(QStringLiteral("PAR channels and groups")));
+    QVERIFY(!text.contains(QStringLiteral("### ")));
+    Screenshot(*help, "help_window.png");
+    // The printable copy is the PDF; without it the reason is told.
+    help->findChild<QPushButton*>(QStringLiteral("PdfButton"))->click();
     QCOMPARE(told_.size(), 1);
     QVERIFY(told_.value(0).startsWith(QStringLiteral("ERROR|")));
     QVERIFY(told_.value(0).contains(QStringLiteral("Veltrano_DJ.pdf")));
+    help->close();
+  }
+
+  void shippedPointersReplaceTheStandardShapes() {
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Bin/Cursor/");
+    if (!QFileInfo::exists(shipped + QStringLiteral("cur-3.xpm"))) QSKIP("the pointer pictures are not built");
+    // Only the arrow and the hand: the text beam's picture is missing and keeps the system's shape.
+    QDir().mkpath(QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor"));
+    for (const char* name : {"cur-1.xpm", "cur-3.xpm"})
+      QVERIFY(QFile::copy(shipped + QLatin1String(name),
+                          QString::fromStdString(files_.programDir) + QStringLiteral("Bin/Cursor/") + QLatin1String(name)));
+    auto w = Open();
+    auto* run = w->findChild<QPushButton*>(QStringLiteral("XButtonGly1"));
+    QCOMPARE(run->cursor().shape(), Qt::BitmapCursor);
+    const QImage hand(shipped + QStringLiteral("cur-3.xpm"));
+    QCOMPARE(run->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             hand.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(w->cursor().shape(), Qt::BitmapCursor);  // the arrow every child without its own inherits
+    QLineEdit edit;
+    edit.show();
+    QCOMPARE(edit.cursor().shape(), Qt::IBeamCursor);
+    QWidget later;
+    later.setCursor(Qt::PointingHandCursor);  // shapes set later are swapped as well
+    QCOMPARE(later.cursor().shape(), Qt::BitmapCursor);
+    if (const QByteArray dir = qgetenv("VDJ_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      QImage sheet(18 * 40, 40, QImage::Format_ARGB32);
+      sheet.fill(QColor(0x60, 0x80, 0xa0));
+      QPainter p(&sheet);
+      for (int n = 1; n <= 18; ++n) p.drawImage((n - 1) * 40 + 4, 4, QImage(shipped + QStringLiteral("cur-%1.xpm").arg(n)));
+      p.end();
+      sheet.save(QString::fromLocal8Bit(dir) + QStringLiteral("/pointers.png"));
+    }
   }
 
   void exitSavesTheStartSettings() {

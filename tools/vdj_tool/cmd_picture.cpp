@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "pictures.h"
+#include "pointers.h"
 #include "subcommand.h"
 #include "tool_args.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kHelp =
        vdj-tool picture channel CODE -o FILE.bmp
        vdj-tool picture device KIND -o FILE.jpg
        vdj-tool picture texture -o FOLDER
+       vdj-tool picture pointers -o FOLDER
 
 par      writes the PAR pictures Par_0.bmp .. Par_<N-1>.bmp (default N = 25, at most 256;
          default size 32x32, at most 256x256) as 24-bit .BMP files. Par_0 is "no PAR
@@ -26,6 +28,9 @@ channel  writes the 32 x 32 .BMP picture of function code CODE (0..255): 1 horiz
 device   writes a 160 x 120 JPEG device picture; KIND is moving-head, scanner, par, bar
          or other.
 texture  writes the background tiles 1.bmp .. 6.bmp (64 x 64) of the six colour schemes.
+pointers writes the mouse pointers cur-1.xpm .. cur-18.xpm (32 x 32, see-through
+         background): arrow, not allowed, hand, the four sizing arrows, text beam, cross,
+         hourglass, starting, splits, up arrow, drag and size-all.
 Files are written to a temporary file and renamed; a failure exits with status 1.
 )";
 
@@ -75,6 +80,17 @@ int RunPicture(const Args& args) {
     for (int n = 1; n <= 6; ++n)
       WritePictureFile((std::filesystem::path(out) / (std::to_string(n) + ".bmp")).string(),
                        EncodeBmp(TexturePicture(n, 64, 64)));
+    return 0;
+  }
+  if (verb == "pointers") {
+    const std::string out = Output(args, 1);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    for (int n = 1; n <= 18; ++n) {
+      const std::string xpm = PointerXpm(n);
+      WritePictureFile((std::filesystem::path(out) / ("cur-" + std::to_string(n) + ".xpm")).string(),
+                       Bytes(xpm.begin(), xpm.end()));
+    }
     return 0;
   }
   if (verb == "channel") {

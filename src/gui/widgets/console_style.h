@@ -7,7 +7,7 @@ namespace vdj {
 
 inline const char* ConsoleStyleSheet() {
   return R"(
-    QWidget { color: #d8dbe0; font-size: 9pt; }
+    QWidget { font-size: 9pt; }
     QWidget#TKonsole1Form, QWidget#TFaderForm, QDialog#TGroupSetupForm { background: #1c1e22; }
     QGroupBox { background: #25282d; border: 1px solid #101215; border-radius: 4px; margin-top: 13px;
                 padding: 3px; }
@@ -17,13 +17,12 @@ inline const char* ConsoleStyleSheet() {
     QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #101215; border-radius: 3px;
                   padding: 2px 6px; }
     QPushButton:hover { background: #4a505b; }
-    QPushButton:checked { background: #2f6db5; }
+    QPushButton:checked { background: #285d9c; }
+    QPushButton:disabled { color: #777777; }
     QComboBox { background: #2b2e34; border: 1px solid #101215; padding: 2px 6px; }
     QComboBox QAbstractItemView { background: #2b2e34; selection-background-color: #3d5a80; }
     QScrollBar:horizontal { background: #16181b; height: 16px; }
     QScrollBar::handle:horizontal { background: #6a7280; min-width: 24px; border-radius: 3px; }
-    QMenu { background: #2b2e34; border: 1px solid #101215; }
-    QMenu::item:selected { background: #3d5a80; }
     QToolTip { color: #101010; background: #f0e8c0; }
   )";
 }

@@ -1,19 +1,21 @@
-// Dark style sheet of the program editor's dialogs (figure generator, colour picker).
+// Dark style sheet of the program editor's dialogs (figure generator, colour picker), dark in every
+// scheme; the dialogs add StandardDialogColours() so their message boxes keep the application's.
 #pragma once
 
 namespace vdj {
 
 inline const char* EditorDialogStyleSheet() {
   return R"(
-    QDialog { background: #1c1e22; }
-    QWidget { color: #d8dbe0; font-size: 9pt; }
+    QDialog#TFigurenDialogfrm, QDialog#TColorDialogfrm { background: #1c1e22; }
+    QWidget { font-size: 9pt; }
+    QLabel, QCheckBox, QRadioButton { color: #d8dbe0; }
     QLabel.caption { color: #8fb3d9; font-weight: bold; }
     QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #101215; border-radius: 3px;
                   padding: 2px 6px; }
     QPushButton:hover { background: #4a505b; }
     QPushButton:disabled { color: #666; background: #25282d; }
-    QComboBox { background: #2b2e34; border: 1px solid #101215; padding: 2px 6px; }
-    QComboBox QAbstractItemView { background: #2b2e34; selection-background-color: #3d5a80; }
+    QComboBox { color: #d8dbe0; background: #2b2e34; border: 1px solid #101215; padding: 2px 6px; }
+    QComboBox QAbstractItemView { color: #d8dbe0; background: #2b2e34; selection-background-color: #3d5a80; }
     QScrollBar:horizontal { background: #16181b; height: 16px; }
     QScrollBar::handle:horizontal { background: #6a7280; min-width: 24px; border-radius: 3px; }
     QScrollBar::handle:horizontal:disabled { background: #30343b; }

@@ -26,19 +26,65 @@ void LedButton::setLedOn(bool on) {
 }
 
 void LedButton::setLedColours(const QColor& on, const QColor& off) {
+  if (on == ledOnColour_ && off == ledOffColour_) return;
   ledOnColour_ = on;
   ledOffColour_ = off;
   update();
 }
 
 void LedButton::setFaceColour(const QColor& c) {
+  if (c == face_) return;
   face_ = c;
   update();
+}
+
+const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
+  if (fit_.text == text() && fit_.size == area.size() && fit_.base == font()) return fit_;
+  fit_ = {};
+  fit_.text = text();
+  fit_.size = area.size();
+  fit_.base = font();
+  // Smaller steps until the caption fits on one line, or broken at blanks (a word longer than the key
+  // anywhere) on as many lines as the key holds.
+  QFont f = font();
+  const qreal start = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+  for (qreal pt = start; pt >= kSmallestCaptionPt; pt -= 0.5) {
+    f.setPointSizeF(pt);
+    const QFontMetricsF fm(f);
+    if (fm.horizontalAdvance(fit_.text) <= area.width()) {
+      fit_.font = f;
+      fit_.flags = Qt::AlignCenter;
+      fit_.shown = fit_.text;
+      return fit_;
+    }
+    for (int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+      const int flags = Qt::AlignCenter | wrap;
+      const QRectF need = fm.boundingRect(QRectF(0, 0, area.width(), 1000), flags, fit_.text);
+      if (need.width() <= area.width() && need.height() <= area.height()) {
+        fit_.font = f;
+        fit_.flags = flags;
+        fit_.shown = fit_.text;
+        return fit_;
+      }
+    }
+  }
+  // Still too long: the smallest size, cut with an ellipsis (the tool tip has it all).
+  f.setPointSizeF(kSmallestCaptionPt);
+  fit_.font = f;
+  fit_.flags = Qt::AlignCenter;
+  fit_.shown = QFontMetrics(f).elidedText(fit_.text, Qt::ElideRight, int(area.width()));
+  return fit_;
 }
 
 QSize LedButton::sizeHint() const {
   const QFontMetrics fm(font());
   return {std::max(48, fm.horizontalAdvance(text()) + 30), 26};
+}
+
+QRectF LedButton::captionArea() const {
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal d = std::min<qreal>(9, r.height() - 8);
+  return r.adjusted(d + 5, 0, -2, 0);
 }
 
 void LedButton::mousePressEvent(QMouseEvent* e) {
@@ -70,10 +116,13 @@ void LedButton::paintEvent(QPaintEvent*) {
   p.setBrush(lg);
   p.drawEllipse(led);
 
-  p.setPen(isEnabled() ? QColor(0xee, 0xee, 0xee) : QColor(0x80, 0x80, 0x80));
-  const QRectF textRect = r.adjusted(d + 8, 0, -3, 0);
-  // A caption wider than the face is cut with an ellipsis instead of running over the LED.
-  p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
+  // Light text on a dark face, dark on a light one (faces are the user's colours).
+  const bool lightFace = qGray(face_.rgb()) > 140;
+  p.setPen(isEnabled() ? (lightFace ? QColor(0x10, 0x10, 0x10) : QColor(0xee, 0xee, 0xee)) : QColor(0x80, 0x80, 0x80));
+  const QRectF textRect = captionArea();
+  const Fit& fit = FitCaption(textRect);
+  p.setFont(fit.font);
+  p.drawText(textRect, fit.flags, fit.shown);
 }
 
 Lamp::Lamp(QWidget* parent) : QWidget(parent) {}

@@ -3,16 +3,20 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 namespace vdj {
 
-// A push button with an LED in its face; the LED shows a state the caller sets.
+// A push button with an LED in its face; the LED shows a state the caller sets. A long caption
+// takes a smaller font or two lines before it is cut.
 class LedButton : public QAbstractButton {
   Q_OBJECT
   Q_PROPERTY(bool ledOn READ ledOn WRITE setLedOn)
 
  public:
+  static constexpr qreal kSmallestCaptionPt = 6;
+
   explicit LedButton(const QString& text = QString(), QWidget* parent = nullptr);
 
   bool ledOn() const { return ledOn_; }
@@ -23,6 +27,19 @@ class LedButton : public QAbstractButton {
   QColor faceColour() const { return face_; }
 
   QSize sizeHint() const override;
+
+  // How the caption is drawn in `area`: font, flags and the text shown (cut only as a last resort).
+  struct Fit {
+    QString text;
+    QSizeF size;
+    QFont base;
+    QFont font;
+    int flags = 0;
+    QString shown;
+  };
+  const Fit& FitCaption(const QRectF& area) const;
+  // The caption's area inside the face.
+  QRectF captionArea() const;
 
  signals:
   // Any mouse button: the console gives the right button its own meaning.
@@ -37,6 +54,7 @@ class LedButton : public QAbstractButton {
   QColor ledOnColour_{0xff, 0x30, 0x20};
   QColor ledOffColour_{0x50, 0x10, 0x10};
   QColor face_{0x3b, 0x40, 0x49};
+  mutable Fit fit_;  // the last fitting, redone only when caption, size or font change
 };
 
 // A round lamp.
