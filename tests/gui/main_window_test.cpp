@@ -1,4 +1,5 @@
 // Main window wiring: standby start, ticking engine, geometry, panel switching, close order.
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -7,7 +8,11 @@
 #include <memory>
 
 #include "console/startup.h"
+#include "gui/controller_form.h"
+#include "gui/function_bank_panel.h"
+#include "gui/konsole1_form.h"
 #include "gui/veltrano_dj_window.h"
+#include "gui/widgets/dip_address.h"
 #include "gui/window_snap.h"
 
 using namespace vdj;
@@ -52,6 +57,48 @@ class MainWindowTest : public QObject {
       w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/program_editor.png"));
       Click(w, "FadeButton");
     }
+    w.hooks().confirmClose = [] { return true; };
+  }
+
+  // A patch change in the controller window reaches the channel overview and its status flag at once.
+  void overviewFollowsTheControllersDipAddress() {
+    auto show = NewShow();
+    show->Project().Sliders[1].DmxChannel = 10;
+    show->Project().Sliders[1].Group = 1;
+    show->Project().DeviceSlots[1].DmxStart = 1;
+    show->Device(1).ChannelCount = 4;
+    TVeltrano_DJ w(*show, {});
+    w.FormCreate();
+    QCOMPARE(show->Console.StatusFlags[2], 1);
+    auto* dip = w.findChild<DipAddress*>();
+    QVERIFY(dip);
+    dip->stepAddress(7);  // device on 8..11: channel 10 is claimed twice
+    QCOMPARE(show->Project().DeviceSlots[1].DmxStart, 8);
+    QCOMPARE(show->Console.StatusFlags[2], 0);
+    dip->stepAddress(10);  // 18..21: the conflict is gone
+    QCOMPARE(show->Console.StatusFlags[2], 1);
+    w.hooks().confirmClose = [] { return true; };
+  }
+
+  // A recalled function with "Auto Beat" ticks the program window's box and takes the tempo the beat
+  // manager measured, not the one stored with the function.
+  void recallSetsAutoBeatAndTakesTheMeasuredTempo() {
+    auto show = NewShow();
+    TVeltrano_DJ w(*show, {});
+    w.FormCreate();
+    FunctionMemories& functions = w.console()->memoryBank()->core();
+    auto* box = w.programEditor()->findChild<QCheckBox*>(QStringLiteral("CheckBoxAutoBeat"));
+    QVERIFY(box);
+    box->setChecked(true);
+    QCOMPARE(show->Devices.AutoBeat, 1);
+    show->Devices.DeviceBpm10 = 900;
+    functions.Store(1);
+    box->setChecked(false);
+    QCOMPARE(show->Devices.AutoBeat, 0);
+    functions.RecallFunction(1);
+    QVERIFY(box->isChecked());
+    QCOMPARE(show->Devices.AutoBeat, 1);
+    QCOMPARE(show->Devices.DeviceBpm10, 1200);  // measured (the start value), not the stored 90.0
     w.hooks().confirmClose = [] { return true; };
   }
 
