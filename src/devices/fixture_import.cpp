@@ -444,12 +444,14 @@ bool DefaultsAreDark(const DeviceDefinition& def) {
       intensities = true;
       allZero &= v == 0;
     }
-    // A shutter, strobe, gobo or plain channel resting in a closed or blackout range.
-    if (ch.Function == 0 || (ch.Function >= 6 && ch.Function <= 8))
+    // A shutter, strobe, gobo, colour macro or plain channel resting closed or blacked out
+    // (a colour macro resting "off" as well; a strobe "off" still lets light through).
+    if (ch.Function == 0 || (ch.Function >= 6 && ch.Function <= 8) || ch.Function == 10)
       for (int m = 1; m <= RangesInUse(ch); ++m) {
-        const ValueRange& r = ch.Ranges[static_cast<std::size_t>(m)];
+        if (ch.Ranges[static_cast<std::size_t>(m)].IsDefault != 1) continue;
         const std::string n = Lower(ChannelEntryName(ch, m));
-        if (r.IsDefault == 1 && (n.find("close") != std::string::npos || n.find("blackout") != std::string::npos)) return true;
+        const bool off = ch.Function == 10 && (n == "off" || n.starts_with("off "));
+        if (off || n.find("close") != std::string::npos || n.find("blackout") != std::string::npos) return true;
       }
   }
   return intensities && allZero;

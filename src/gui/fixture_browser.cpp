@@ -111,11 +111,7 @@ TFixtureBrowser::TFixtureBrowser(TControllerForm& controller, std::vector<std::s
   setObjectName(QStringLiteral("TFixtureBrowser"));
   setWindowTitle(tr("Fixture library"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) +
-                QStringLiteral("QTableView, QTableWidget { background: #101215; gridline-color: #2a2e34;"
-                               " selection-background-color: #3d5a80; }"
-                               "QHeaderView, QTableCornerButton::section { background: #25282d; border: 0; }"
-                               "QHeaderView::section { background: #25282d; color: #8fb3d9; border: 0; padding: 2px; }"));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + QString::fromLatin1(EditorTableStyleSheet()));
   resize(1000, 620);
 
   search_ = new QLineEdit(this);

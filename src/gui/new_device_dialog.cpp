@@ -43,10 +43,7 @@ TNewDeviceDialog::TNewDeviceDialog(TControllerForm& controller, QWidget* parent)
   setObjectName(QStringLiteral("TNewDeviceDialog"));
   setWindowTitle(tr("New device"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) +
-                QStringLiteral("QTableWidget { background: #101215; gridline-color: #2a2e34; }"
-                               "QHeaderView, QTableCornerButton::section { background: #25282d; border: 0; }"
-                               "QHeaderView::section { background: #25282d; color: #8fb3d9; border: 0; padding: 2px; }"));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + QString::fromLatin1(EditorTableStyleSheet()));
   resize(560, 520);
 
   name_ = new QLineEdit(this);
