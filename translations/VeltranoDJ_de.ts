@@ -448,6 +448,22 @@ Die offene Gerätebibliothek kommt mit dem Debian-Paket qlcplus-data: sudo apt i
         <translation>%1 gibt es schon (mit den darin gespeicherten Programmen). Ersetzen?</translation>
     </message>
     <message>
+        <source>This mode has %1 channels; a device holds at most 32.</source>
+        <translation>Dieser Modus hat %1 Kanäle; ein Gerät hat höchstens 32.</translation>
+    </message>
+    <message>
+        <source>The largest mode that fits is &quot;%1&quot; (%2 channels).</source>
+        <translation>Der größte Modus, der passt, ist &quot;%1&quot; (%2 Kanäle).</translation>
+    </message>
+    <message>
+        <source>No mode of this fixture fits.</source>
+        <translation>Kein Modus dieser Vorlage passt.</translation>
+    </message>
+    <message>
+        <source>This file cannot be read as a fixture definition: %1</source>
+        <translation>Diese Datei lässt sich nicht als Gerätevorlage lesen: %1</translation>
+    </message>
+    <message>
         <source>Flash</source>
         <translation>Blitz</translation>
     </message>

@@ -333,10 +333,14 @@ FixtureImportResult ImportFixture(std::string_view xml, const std::string& modeN
       if (fits(i) && (!largest || lists[i].names.size() > lists[*largest].names.size())) largest = i;
     std::string why = (chosen ? "mode " + Quoted(report.mode) : std::string("the fixture")) + " has " + std::to_string(list.size()) +
                       " channels, a device holds at most 32: ";
-    if (largest)
-      why += "the largest mode that fits is " + Quoted(nameOf(*largest)) + " (" + std::to_string(lists[*largest].names.size()) + " channels)";
-    else
+    report.needed = static_cast<int>(list.size());
+    if (largest) {
+      report.fitMode = nameOf(*largest);
+      report.fitChannels = static_cast<int>(lists[*largest].names.size());
+      why += "the largest mode that fits is " + Quoted(report.fitMode) + " (" + std::to_string(report.fitChannels) + " channels)";
+    } else {
       why += "no mode of this fixture fits";
+    }
     return refuse(FixtureImportStatus::TooManyChannels, why);
   }
 

@@ -34,6 +34,10 @@ struct FixtureImportResult {
   FixtureImportStatus status = FixtureImportStatus::Imported;
   std::string error;  // UTF-8, for a refused import
   std::string mode;   // the mode taken (UTF-8)
+  // TooManyChannels: the channels the mode needs, and the largest mode that fits (none: channels 0).
+  int needed = 0;
+  std::string fitMode;
+  int fitChannels = 0;
   struct Unmapped {
     int channel;
     std::string name, reason;

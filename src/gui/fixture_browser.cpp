@@ -33,6 +33,18 @@ namespace {
 constexpr char kRegFixtureFolder[] = "Fixture Folder";
 QString U(const std::string& s) { return QString::fromStdString(s); }
 QString FromCp(const std::string& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
+// Why a fixture cannot be loaded, in the interface language.
+QString RefusalText(const FixtureImportResult& r) {
+  if (r.status == FixtureImportStatus::TooManyChannels) {
+    const QString head = TFixtureBrowser::tr("This mode has %1 channels; a device holds at most 32.").arg(r.needed);
+    return head + QLatin1Char(' ') +
+           (r.fitChannels > 0 ? TFixtureBrowser::tr("The largest mode that fits is \"%1\" (%2 channels).")
+                                    .arg(U(r.fitMode))
+                                    .arg(r.fitChannels)
+                              : TFixtureBrowser::tr("No mode of this fixture fits."));
+  }
+  return TFixtureBrowser::tr("This file cannot be read as a fixture definition: %1").arg(U(r.error));
+}
 }  // namespace
 
 // Maker, model, mode and channel count of the rows that pass the search.
@@ -275,7 +287,7 @@ void TFixtureBrowser::ShowPreview() {
   auto def = std::make_unique<DeviceDefinition>();
   const FixtureImportResult r = ImportFixtureFile(e.path, mode, *def, false);
   if (!r.ok()) {
-    notes_->setText(QStringLiteral("<span style='color:#ff7060'>%1</span>").arg(U(r.error).toHtmlEscaped()));
+    notes_->setText(QStringLiteral("<span style='color:#ff7060'>%1</span>").arg(RefusalText(r).toHtmlEscaped()));
     return;
   }
   preview_->setRowCount(def->ChannelCount);
@@ -312,7 +324,7 @@ bool TFixtureBrowser::LoadIntoSlot() {
   auto def = std::make_unique<DeviceDefinition>();
   const FixtureImportResult r = ImportFixtureFile(e.path, mode, *def, true);
   if (!r.ok()) {
-    notes_->setText(U(r.error));
+    notes_->setText(RefusalText(r));
     return false;
   }
   const QString file = QString::fromStdString(controller_.programDir() + "Device/" +

@@ -129,7 +129,8 @@ class FixtureBrowserTest : public QObject {
     // A mode over 32 channels is previewed with the reason and cannot be loaded.
     Child<QLineEdit>(b, "SearchEdit")->setText(QStringLiteral("pixel"));
     QCOMPARE(b.shownRows(), 1);
-    QVERIFY(Child<QLabel>(b, "NotesLabel")->text().contains(QStringLiteral("37 channels")));
+    QVERIFY(Child<QLabel>(b, "NotesLabel")->text().contains(QStringLiteral("This mode has 37 channels")));
+    QVERIFY(Child<QLabel>(b, "NotesLabel")->text().contains(QStringLiteral("No mode of this fixture fits")));
     QVERIFY(!Child<QPushButton>(b, "LoadButton")->isEnabled());
 
     // Loading the same fixture again asks before the device file is replaced.
