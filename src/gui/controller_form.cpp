@@ -236,11 +236,11 @@ void TControllerForm::BuildLeft() {
   combo_->lineEdit()->setStyleSheet(QStringLiteral("color: #d8dbe0; font: 11px;"));
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBoxDeviceSelect(); });
 
-  auto* open = SmallButton(this, QStringLiteral("XButtonOpen"), {}, {4, 68, 26, 22});
+  auto* open = SmallButton(this, QStringLiteral("XButtonOpen"), {}, {4, 68, 22, 22});
   open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  auto* save = SmallButton(this, QStringLiteral("XButtonSave"), {}, {32, 68, 26, 22});
+  auto* save = SmallButton(this, QStringLiteral("XButtonSave"), {}, {28, 68, 22, 22});
   save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  auto* clear = SmallButton(this, QStringLiteral("XButtonGly3"), {}, {60, 68, 26, 22});
+  auto* clear = SmallButton(this, QStringLiteral("XButtonGly3"), {}, {52, 68, 22, 22});
   clear->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   connect(open, &QToolButton::clicked, this, [this] {
     QString file;
@@ -273,7 +273,7 @@ void TControllerForm::BuildLeft() {
   });
   devMan_ = new LedButton(QStringLiteral("ON/OFF"), this);
   devMan_->setObjectName(QStringLiteral("ButtonDevMan"));
-  devMan_->setGeometry(90, 68, 74, 22);
+  devMan_->setGeometry(77, 68, 74, 22);
   devMan_->setLedColours(QColor(0x20, 0xff, 0x40), QColor(0x10, 0x40, 0x18));
   connect(devMan_, &LedButton::pressedWith, this, [this](Qt::MouseButton) {
     core_.ToggleRunning();
@@ -282,13 +282,14 @@ void TControllerForm::BuildLeft() {
   });
   auto* library = new QPushButton(tr("Fixture library..."), this);
   library->setObjectName(QStringLiteral("XButtonLibrary"));
-  library->setGeometry(4, 240, 118, 22);
+  library->setGeometry(153, 68, 91, 22);  // beside Import, Store and Clear
   library->setFocusPolicy(Qt::NoFocus);
+  library->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 1px; }"));
   library->setToolTip(tr("Build a device from the open fixture library and load it into this slot"));
   connect(library, &QPushButton::clicked, this, [this] { OpenFixtureLibrary(); });
   auto* newDevice = new QPushButton(tr("New device..."), this);
   newDevice->setObjectName(QStringLiteral("XButtonNewDevice"));
-  newDevice->setGeometry(126, 240, 118, 22);
+  newDevice->setGeometry(4, 240, 118, 22);
   newDevice->setFocusPolicy(Qt::NoFocus);
   connect(newDevice, &QPushButton::clicked, this, [this] { OpenNewDevice(); });
   dip_ = new DipAddress(this);
