@@ -14,6 +14,7 @@ packages=(
   ola libola-dev curl iproute2
   libasound2-dev alsa-utils sox hydrogen-drumkits
   librtmidi-dev jackd2
+  qlcplus-data
 )
 
 missing=()

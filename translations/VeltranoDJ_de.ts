@@ -242,6 +242,228 @@ EIN</translation>
         <translation>Schnell</translation>
     </message>
     <message>
+        <source>Fixture library...</source>
+        <translation>Gerätebibliothek...</translation>
+    </message>
+    <message>
+        <source>New device...</source>
+        <translation>Neues Gerät...</translation>
+    </message>
+    <message>
+        <source>Build a device from the open fixture library and load it into this slot</source>
+        <translation>Ein Gerät aus der offenen Gerätebibliothek bauen und in diesen Platz laden</translation>
+    </message>
+    <message>
+        <source>New device</source>
+        <translation>Neues Gerät</translation>
+    </message>
+    <message>
+        <source>e.g. My LED PAR</source>
+        <translation>z. B. Mein LED-PAR</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Channels (at most 32)</source>
+        <translation>Kanäle (höchstens 32)</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>Funktion</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Vorgabe</translation>
+    </message>
+    <message>
+        <source>Glide</source>
+        <translation>Gleiten</translation>
+    </message>
+    <message>
+        <source>Glide: the channel moves smoothly to each new value while &quot;Blend Time&quot; is on</source>
+        <translation>Gleiten: der Kanal geht weich zu jedem neuen Wert, solange &quot;Blend Time&quot; an ist</translation>
+    </message>
+    <message>
+        <source>Create and load</source>
+        <translation>Anlegen und laden</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>Give the device a name.</source>
+        <translation>Bitte dem Gerät einen Namen geben.</translation>
+    </message>
+    <message>
+        <source>%1 exists. Replace it?</source>
+        <translation>%1 gibt es schon. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>The device file could not be written: %1</source>
+        <translation>Die Gerätedatei konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Tilt (horizontal, X)</source>
+        <translation>Tilt (waagrecht, X)</translation>
+    </message>
+    <message>
+        <source>Pan (vertical, Y)</source>
+        <translation>Pan (senkrecht, Y)</translation>
+    </message>
+    <message>
+        <source>Tilt fine</source>
+        <translation>Tilt fein</translation>
+    </message>
+    <message>
+        <source>Pan fine</source>
+        <translation>Pan fein</translation>
+    </message>
+    <message>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <source>Strobe</source>
+        <translation>Stroboskop</translation>
+    </message>
+    <message>
+        <source>Shutter</source>
+        <translation>Shutter</translation>
+    </message>
+    <message>
+        <source>Gobo</source>
+        <translation>Gobo</translation>
+    </message>
+    <message>
+        <source>Colour wheel</source>
+        <translation>Farbrad</translation>
+    </message>
+    <message>
+        <source>Colour group %1 %2</source>
+        <translation>Farbgruppe %1 %2</translation>
+    </message>
+    <message>
+        <source>Fixture library</source>
+        <translation>Gerätebibliothek</translation>
+    </message>
+    <message>
+        <source>Search maker, model or mode</source>
+        <translation>Hersteller, Modell oder Modus suchen</translation>
+    </message>
+    <message>
+        <source>Own folder...</source>
+        <translation>Eigener Ordner...</translation>
+    </message>
+    <message>
+        <source>A folder with .qxf files of your own, searched as well</source>
+        <translation>Ein Ordner mit eigenen .qxf-Dateien, der mit durchsucht wird</translation>
+    </message>
+    <message>
+        <source>Own fixture folder</source>
+        <translation>Eigener Geräteordner</translation>
+    </message>
+    <message>
+        <source>Maker</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Ch</source>
+        <translation>Kn</translation>
+    </message>
+    <message>
+        <source>Fixture channel</source>
+        <translation>Kanal der Vorlage</translation>
+    </message>
+    <message>
+        <source>Function here</source>
+        <translation>Funktion hier</translation>
+    </message>
+    <message>
+        <source>DMX address </source>
+        <translation>DMX-Adresse </translation>
+    </message>
+    <message>
+        <source>Load into slot %1</source>
+        <translation>In Platz %1 laden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No fixture definitions found in %1.
+The open fixture library comes with the Debian package qlcplus-data: sudo apt install qlcplus-data (it puts them into %2). You can also choose a folder of your own .qxf files with &quot;Own folder...&quot;.</source>
+        <translation>Keine Gerätevorlagen in %1 gefunden.
+Die offene Gerätebibliothek kommt mit dem Debian-Paket qlcplus-data: sudo apt install qlcplus-data (es legt sie nach %2). Mit &quot;Eigener Ordner...&quot; kann auch ein Ordner mit eigenen .qxf-Dateien gewählt werden.</translation>
+    </message>
+    <message>
+        <source>%1 fixture files, %2 read again, %3 unreadable</source>
+        <translation>%1 Vorlagendateien, %2 neu gelesen, %3 unlesbar</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>plain channel</source>
+        <translation>einfacher Kanal</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3 channels, %4 without a function code here.</source>
+        <translation>%1 (%2): %3 Kanäle, %4 davon ohne Funktionscode.</translation>
+    </message>
+    <message>
+        <source>Left out: %1</source>
+        <translation>Weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>Stopped, this device may still send light: check its defaults.</source>
+        <translation>Ausgeschaltet kann dieses Gerät noch Licht geben: bitte die Vorgaben prüfen.</translation>
+    </message>
+    <message>
+        <source>%1 exists (with the programs stored in it). Replace it?</source>
+        <translation>%1 gibt es schon (mit den darin gespeicherten Programmen). Ersetzen?</translation>
+    </message>
+    <message>
+        <source>This mode has %1 channels; a device holds at most 32.</source>
+        <translation>Dieser Modus hat %1 Kanäle; ein Gerät hat höchstens 32.</translation>
+    </message>
+    <message>
+        <source>The largest mode that fits is &quot;%1&quot; (%2 channels).</source>
+        <translation>Der größte Modus, der passt, ist &quot;%1&quot; (%2 Kanäle).</translation>
+    </message>
+    <message>
+        <source>No mode of this fixture fits.</source>
+        <translation>Kein Modus dieser Vorlage passt.</translation>
+    </message>
+    <message>
+        <source>This file cannot be read as a fixture definition: %1</source>
+        <translation>Diese Datei lässt sich nicht als Gerätevorlage lesen: %1</translation>
+    </message>
+    <message>
         <source>Flash</source>
         <translation>Blitz</translation>
     </message>

@@ -107,7 +107,9 @@ int ColourPicker::GroupTarget(int g, int k) const {
 
 void ColourPicker::SetGroupTarget(int g, int k, int v) {
   const int c = GroupChannel(g, k);
-  if (c) ed_.show().Devices.ChannelTarget[ed_.Cur()][c] = static_cast<u16>(std::clamp(v, 0, 255));
+  if (!c) return;
+  ed_.show().Devices.ChannelTarget[ed_.Cur()][c] = static_cast<u16>(std::clamp(v, 0, 255));
+  ed_.StoreInStep(c);
 }
 
 bool ColourPicker::Prepare(int g) {

@@ -23,6 +23,7 @@ constexpr EditorText kTexts[] = {
      "the file name holds characters the show files cannot store (only Windows-1252 characters are possible)",
      "der Dateiname enthält Zeichen, die die Showdateien nicht speichern können (nur Windows-1252-Zeichen sind möglich)",
      EditorBox::Info},
+    {EditorTextId::DeviceFileRefused, "", "", EditorBox::Info},
 };
 }  // namespace
 

@@ -18,6 +18,7 @@ enum class EditorTextId {
   OutsideProgramFolder,
   SaveFailed,
   NameNotStorable,  // the file name has no Windows-1252 form
+  DeviceFileRefused,  // no text of its own: the reader's message is shown as it is
 };
 
 enum class EditorBox { YesNo, YesOnly, Error, Info };

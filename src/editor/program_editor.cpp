@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devices/fixture_import.h"
 #include "editor/dip_switches.h"
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
@@ -169,10 +170,17 @@ bool ProgramEditor::SetChannelFromSlider(int c, int v) {
   run.ChannelCurrent[d][c] = static_cast<float>(v);
   run.ChannelTarget16[d][c] = static_cast<float>(v * 255);
   run.ChannelPosition16[d][c] = static_cast<float>(v * 255);
-  // Step 0 is the "off" step: the editor never writes it.
-  if (InProgramMode() && run.CurrentStep[d] >= 1 && run.CurrentStep[d] <= kLastStep)
-    EditProgram().StepValue(run.CurrentStep[d], c) = static_cast<u8>(run.ChannelTarget[d][c] & 0xFF);
+  StoreInStep(c);
   return true;
+}
+
+void ProgramEditor::StoreInStep(int c) {
+  if (!InProgramMode() || c < 1 || c > kDeviceChannels) return;
+  const DeviceRunState& run = show_.Devices;
+  const int d = Cur();
+  // Step 0 is the "off" step: the editor never writes it.
+  if (run.CurrentStep[d] < 1 || run.CurrentStep[d] > kLastStep) return;
+  EditProgram().StepValue(run.CurrentStep[d], c) = static_cast<u8>(run.ChannelTarget[d][c] & 0xFF);
 }
 
 void ProgramEditor::SetPositionChannel(int c, int v) {
@@ -183,6 +191,7 @@ void ProgramEditor::SetPositionChannel(int c, int v) {
   run.ChannelCurrent[d][c] = static_cast<float>(v);
   run.ChannelTarget16[d][c] = static_cast<float>(v * 255);
   run.ChannelPosition16[d][c] = static_cast<float>(v * 255);
+  StoreInStep(c);
 }
 
 void ProgramEditor::CycleChannelMode(int c) {
@@ -328,8 +337,11 @@ bool ProgramEditor::ImportDevice(const std::string& programDir, const std::strin
   }
   Slot().DeviceFileName.set(*stored);
   const DeviceLoadResult r = LoadDeviceFile(*inside, show_, Cur());
-  if (r.showsMessage()) prompt.Tell(EditorTextId::FileNotFound, r.message);
+  if (r.showsMessage()) prompt.Tell(EditorTextId::DeviceFileRefused, r.message);
   show_.Devices.EndStep[Cur()] = static_cast<u16>(StepCountOf(Cur()));
+  // A stopped slot sends its defaults: they must be this device's, not the previous one's.
+  for (int c = 1; c <= kDeviceChannels; ++c)
+    show_.Devices.ChannelDefault[Cur()][c] = static_cast<u8>(ChannelDefaultValue(Def().Channel(c)));
   return r.loaded();
 }
 

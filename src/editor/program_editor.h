@@ -100,6 +100,9 @@ class ProgramEditor {
   bool SetChannelFromSlider(int channel, int value);
   // Marker drag: the value goes straight to target and current (no manual value).
   void SetPositionChannel(int channel, int value);
+  // In program mode the current step takes the channel's target; any change of a target
+  // while editing goes through here, so stepping away and back keeps it.
+  void StoreInStep(int channel);
   void CycleChannelMode(int channel);
   // Live value from the refresh: updates the colour component; true for a Tilt/Pan channel.
   bool LiveValue(int channel, int position);

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -24,6 +27,8 @@
 #include <cmath>
 
 #include "editor/device_clock.h"
+#include "gui/fixture_browser.h"
+#include "gui/new_device_dialog.h"
 #include "gui/widgets/dip_address.h"
 #include "gui/widgets/led_button.h"
 #include "platform/high_res_timer.h"
@@ -141,7 +146,10 @@ class TControllerForm::Prompt : public EditorPrompt {
     return QMessageBox::question(&f_, QStringLiteral("+ + + + +"), f_.Text(id)) != QMessageBox::No;
   }
   void Tell(EditorTextId id, const std::string& detail) override {
-    const QString text = detail.empty() ? f_.Text(id) : QString::fromStdString(detail) + QLatin1Char(' ') + f_.Text(id);
+    const QString own = f_.Text(id);
+    const QString text = detail.empty() ? own
+                         : own.isEmpty() ? QString::fromStdString(detail)
+                                         : QString::fromStdString(detail) + QLatin1Char(' ') + own;
     if (f_.tellHook) return f_.tellHook(id, text);
     if (EditorMessage(id).box == EditorBox::Error)
       QMessageBox::critical(&f_, QStringLiteral("+ + + + +"), text, QMessageBox::Abort);
@@ -228,11 +236,11 @@ void TControllerForm::BuildLeft() {
   combo_->lineEdit()->setStyleSheet(QStringLiteral("color: #d8dbe0; font: 11px;"));
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBoxDeviceSelect(); });
 
-  auto* open = SmallButton(this, QStringLiteral("XButtonOpen"), {}, {4, 68, 26, 22});
+  auto* open = SmallButton(this, QStringLiteral("XButtonOpen"), {}, {4, 68, 22, 22});
   open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  auto* save = SmallButton(this, QStringLiteral("XButtonSave"), {}, {32, 68, 26, 22});
+  auto* save = SmallButton(this, QStringLiteral("XButtonSave"), {}, {28, 68, 22, 22});
   save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  auto* clear = SmallButton(this, QStringLiteral("XButtonGly3"), {}, {60, 68, 26, 22});
+  auto* clear = SmallButton(this, QStringLiteral("XButtonGly3"), {}, {52, 68, 22, 22});
   clear->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   connect(open, &QToolButton::clicked, this, [this] {
     QString file;
@@ -245,13 +253,14 @@ void TControllerForm::BuildLeft() {
     if (!file.isEmpty()) {
       ImportDevice(file);
     } else {
-      core_.EndProgramMode();
+      EndPatchedProgramMode();
       emit deviceButtonsChanged();
       ShowDevice();
     }
   });
   connect(save, &QToolButton::clicked, this, [this] {
     core_.StoreDevice(programDir_, *prompt_);
+    EndPatchedProgramMode();
     ShowDevice();
   });
   connect(clear, &QToolButton::clicked, this, [this] {
@@ -259,17 +268,30 @@ void TControllerForm::BuildLeft() {
       emit deviceButtonsChanged();
       emit patchChanged();
     }
+    EndPatchedProgramMode();
     ShowDevice();
   });
   devMan_ = new LedButton(QStringLiteral("ON/OFF"), this);
   devMan_->setObjectName(QStringLiteral("ButtonDevMan"));
-  devMan_->setGeometry(90, 68, 74, 22);
+  devMan_->setGeometry(77, 68, 74, 22);
   devMan_->setLedColours(QColor(0x20, 0xff, 0x40), QColor(0x10, 0x40, 0x18));
   connect(devMan_, &LedButton::pressedWith, this, [this](Qt::MouseButton) {
     core_.ToggleRunning();
     devMan_->setLedOn(core_.Slot().Running);
     emit deviceButtonsChanged();
   });
+  auto* library = new QPushButton(tr("Fixture library..."), this);
+  library->setObjectName(QStringLiteral("XButtonLibrary"));
+  library->setGeometry(153, 68, 91, 22);  // beside Import, Store and Clear
+  library->setFocusPolicy(Qt::NoFocus);
+  library->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 1px; }"));
+  library->setToolTip(tr("Build a device from the open fixture library and load it into this slot"));
+  connect(library, &QPushButton::clicked, this, [this] { OpenFixtureLibrary(); });
+  auto* newDevice = new QPushButton(tr("New device..."), this);
+  newDevice->setObjectName(QStringLiteral("XButtonNewDevice"));
+  newDevice->setGeometry(4, 240, 118, 22);
+  newDevice->setFocusPolicy(Qt::NoFocus);
+  connect(newDevice, &QPushButton::clicked, this, [this] { OpenNewDevice(); });
   dip_ = new DipAddress(this);
   dip_->setGeometry(4, 96, 240, 30);
   connect(dip_, &DipAddress::addressChanged, this, [this](int a) {
@@ -417,6 +439,17 @@ void TControllerForm::BuildRight() {
   tempoEdit_->setObjectName(QStringLiteral("MaskEditTimer"));
   tempoEdit_->setInputMask(QStringLiteral("000.0"));
   tempoEdit_->setGeometry(x1, 14, 60, 22);
+  // Every change sets the clock; a half-typed tempo waits for the next digit or for Enter.
+  connect(tempoEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!tempoEdit_->hasAcceptableInput()) return;
+    const int cursor = tempoEdit_->cursorPosition();
+    const QString shown = TempoShown(core_.SetTempoText(text.toStdString()));
+    if (clockTimer_) clockTimer_->setInterval(core_.ClockInterval());
+    if (shown != text) {
+      tempoEdit_->setText(shown);
+      tempoEdit_->setCursorPosition(cursor);
+    }
+  });
   connect(tempoEdit_, &QLineEdit::editingFinished, this, [this] {
     ShowTempo(core_.SetTempoText(tempoEdit_->text().toStdString()));
   });
@@ -684,6 +717,8 @@ void TControllerForm::EndProgramMode(int enableProgButton) {
   progButton_->setEnabled(enableProgButton == 1);
 }
 
+void TControllerForm::EndPatchedProgramMode() { EndProgramMode(core_.Slot().DmxStart != 0 ? 1 : 0); }
+
 void TControllerForm::SetDeviceTempo(int bpm10) { ShowTempo(core_.SetDeviceTempo(bpm10)); }
 
 void TControllerForm::BeatTick(int bpm10) {
@@ -745,9 +780,45 @@ void TControllerForm::RefreshColourPreviews() {
 
 void TControllerForm::ImportDevice(const QString& fsPath) {
   core_.ImportDevice(programDir_, fsPath.toStdString(), *prompt_);
+  EndPatchedProgramMode();
   emit deviceButtonsChanged();
   emit patchChanged();
   ShowDevice();
+}
+
+void TControllerForm::PatchAt(int address) {
+  core_.Slot().DmxStart = std::clamp(address, 0, 512);
+  emit deviceButtonsChanged();
+  emit patchChanged();
+  EndPatchedProgramMode();
+  ShowDevice();
+}
+
+bool TControllerForm::WriteAndLoadDevice(const DeviceDefinition& def, const QString& file,
+                                         const std::function<bool(const QString&)>& replace, QString& error) {
+  error.clear();
+  if (QFile::exists(file) && !replace(file)) return false;
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  const DeviceSaveResult saved = WriteDeviceFile(file.toStdString(), def);
+  if (!saved.ok) {
+    error = tr("The device file could not be written: %1").arg(QString::fromStdString(saved.error));
+    return false;
+  }
+  ImportDevice(file);
+  return true;
+}
+
+void TControllerForm::OpenFixtureLibrary() {
+  TFixtureBrowser b(*this, TFixtureBrowser::DefaultFolders(), TFixtureBrowser::DefaultCacheFile(), this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  b.LoadLibrary();
+  QApplication::restoreOverrideCursor();
+  b.exec();
+}
+
+void TControllerForm::OpenNewDevice() {
+  TNewDeviceDialog d(*this, this);
+  d.exec();
 }
 
 // ---- redraw helpers ----
@@ -873,11 +944,15 @@ void TControllerForm::ShowAutoBeat() {
   autoBeat_->setChecked(show_.Devices.AutoBeat != 0);
 }
 
+QString TControllerForm::TempoShown(const std::string& digits) {
+  const QString t = QString::fromStdString(digits);
+  return t.left(3) + QLatin1Char('.') + t.mid(3);
+}
+
 void TControllerForm::ShowTempo(const std::string& digits) {
   // Every tempo change reaches a running clock at once, counted from its last step.
   if (clockTimer_) clockTimer_->setInterval(core_.ClockInterval());
-  QString t = QString::fromStdString(digits);
-  tempoEdit_->setText(t.left(3) + QLatin1Char('.') + t.mid(3));
+  tempoEdit_->setText(TempoShown(digits));
 }
 
 void TControllerForm::ShowDeviceButtons() {

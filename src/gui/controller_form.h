@@ -41,6 +41,7 @@ class TControllerForm : public QWidget {
   ~TControllerForm() override;
 
   void setProgramDir(std::string dir) { programDir_ = std::move(dir); }
+  const std::string& programDir() const { return programDir_; }
   void setLanguage(Language lang) { lang_ = lang; }
   ProgramEditor& core() { return core_; }
   HighResTimer& DeviceClockTimer() { return *clockTimer_; }
@@ -68,6 +69,15 @@ class TControllerForm : public QWidget {
   void ResetColourPreviews();
   void RefreshColourPreviews();
   void ImportDevice(const QString& fsPath);
+  // The current slot's DMX start address, as the address switches set it.
+  void PatchAt(int address);
+  // "Fixture library..." and "New device...": the windows that build a device file and load it.
+  void OpenFixtureLibrary();
+  void OpenNewDevice();
+  // Writes `def` as `file` (after `replace` agreed when the file exists) and loads it into the
+  // current slot; false with `error` empty when the user kept the old file.
+  bool WriteAndLoadDevice(const DeviceDefinition& def, const QString& file,
+                          const std::function<bool(const QString&)>& replace, QString& error);
 
  signals:
   void faderWindowRequested();
@@ -95,6 +105,8 @@ class TControllerForm : public QWidget {
   void ShowDimmer();
   void ShowSpeed();
   void ShowTempo(const std::string& digits);
+  static QString TempoShown(const std::string& digits);
+  void EndPatchedProgramMode();  // after import, store and clear
   void ShowDeviceButtons();
   void ShowMenus();
   void UpdateSwatch(int g);

@@ -1,6 +1,8 @@
 // Colour picker: applying a picked colour, group choice, memories, colour order and the palettes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor/colour_picker.h"
 #include "editor_fixture.h"
 
@@ -108,4 +110,31 @@ TEST(ColourPicker, PalettesHoldTheirColours) {
   }
   EXPECT_TRUE(red);
   EXPECT_EQ(ColourPalette(5)[128 * 256 + 128], 0u);  // black centre of the wheel
+}
+
+TEST(ColourPicker, InProgramModeEveryColourGoesIntoTheStep) {
+  PickerFixture f(2);
+  f.Steps(2);
+  f.ed->EnterProgramMode();  // step 1
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::array<int, 3> group1, group2;
+  };
+  const Case cases[] = {
+      {"pick", [&] { f.picker.PickerGroup = 1; f.picker.Pick(MakeWinColour(200, 10, 20)); }, {200, 10, 20}, {1, 1, 1}},
+      {"memory", [&] { f.picker.PickerGroup = 2; f.picker.RecallMemory(3); }, {200, 10, 20}, {0, 0, 0}},
+      {"reverse", [&] { f.picker.ColourOrder(2); }, {0, 0, 0}, {200, 10, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    f.ed->StepUp();  // away to step 2 and back: the step holds what the picker set
+    f.ed->StepDown();
+    EXPECT_EQ(f.run().CurrentStep[1], 1);
+    EXPECT_EQ(f.Of(1), c.group1);
+    EXPECT_EQ(f.Of(2), c.group2);
+  }
+  // Step 2 kept its own values.
+  EXPECT_EQ(f.prog(1).StepValue(2, 1), 2);
 }

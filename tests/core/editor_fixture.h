@@ -16,6 +16,7 @@ class ScriptPrompt : public EditorPrompt {
  public:
   std::deque<bool> answers;
   std::vector<EditorTextId> asked, told;
+  std::vector<std::string> details;  // what each Tell put before its text
   bool Ask(EditorTextId id) override {
     asked.push_back(id);
     if (answers.empty()) return true;
@@ -23,7 +24,10 @@ class ScriptPrompt : public EditorPrompt {
     answers.pop_front();
     return a;
   }
-  void Tell(EditorTextId id, const std::string&) override { told.push_back(id); }
+  void Tell(EditorTextId id, const std::string& detail) override {
+    told.push_back(id);
+    details.push_back(detail);
+  }
 };
 
 struct Fixture {

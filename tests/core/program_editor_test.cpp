@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "console/startup.h"
@@ -11,6 +13,8 @@
 #include "editor/program_editor.h"
 #include "editor_fixture.h"
 #include "storage/device_file.h"
+
+#include <zlib.h>
 
 using namespace vdj;
 using namespace vdjtest;
@@ -338,6 +342,46 @@ TEST(ProgramMode, SliderStoresIntoStepAndForcesBeatMode1) {
   EXPECT_EQ(f.run().ChannelManual[1][2], 7);
 }
 
+TEST(ProgramMode, EveryChangeTheWindowMakesGoesIntoTheStep) {
+  Fixture f;
+  f.Patch(1, 4);
+  f.show->Device(1).Channel(1).Function = 1;  // Tilt
+  f.show->Device(1).Channel(2).Function = 2;  // Pan
+  f.Steps(3);
+  f.run().ChannelMode[1][4] = 3;  // random
+  f.ed->EnterProgramMode();
+  f.ed->StepUp();  // step 2
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int c1, c2, c3, c4;
+  };
+  const Case cases[] = {
+      {"cross-hair press", [&] { f.ed->ApplyCrossHair(40, 50); }, 40, 50, 2, 2},
+      {"cross-hair drag", [&] { f.ed->DragCrossHair(60, 70); }, 60, 70, 2, 2},
+      {"slider", [&] { f.ed->SetChannelFromSlider(3, 99); }, 60, 70, 99, 2},
+      {"slider of a random channel", [&] { f.ed->SetChannelFromSlider(4, 77); }, 60, 70, 99, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    f.ed->StepUp();
+    f.ed->StepDown();
+    ASSERT_EQ(f.run().CurrentStep[1], 2);
+    EXPECT_EQ(f.prog(1).StepValue(2, 1), c.c1);
+    EXPECT_EQ(f.prog(1).StepValue(2, 2), c.c2);
+    EXPECT_EQ(f.prog(1).StepValue(2, 3), c.c3);
+    EXPECT_EQ(f.prog(1).StepValue(2, 4), c.c4);
+    EXPECT_EQ(f.run().ChannelTarget[1][1], c.c1);
+    EXPECT_EQ(f.run().ChannelTarget[1][2], c.c2);
+  }
+  // Outside program mode the marker drives the outputs only.
+  f.ed->EndProgramMode();
+  f.ed->DragCrossHair(5, 6);
+  EXPECT_EQ(f.prog(1).StepValue(2, 1), 60);
+  EXPECT_EQ(f.run().ChannelTarget[1][1], 5);
+}
+
 TEST(Channels, ModesTwoAndThreeIgnoreSlidersOutsideProgramMode) {
   Fixture f;
   f.Patch();
@@ -573,7 +617,30 @@ TEST(ImportStore, InsideTheProgramFolderOnly) {
   EXPECT_EQ(f.prompt.told.at(0), EditorTextId::OutsideProgramFolder);
   EXPECT_TRUE(f.show->Project().DeviceSlots[1].DeviceFileName.str().empty());
 
+  // A file of another program is refused with the reader's own message, nothing appended.
+  {
+    std::vector<std::uint8_t> content = BuildDeviceContent(*def, "now");
+    content[1 + 13 + 1] = 'X';  // "Veltrano DJ " -> "Xeltrano DJ "
+    uLongf size = compressBound(static_cast<uLong>(content.size()));
+    std::vector<std::uint8_t> packed(size);
+    ASSERT_EQ(compress2(packed.data(), &size, content.data(), static_cast<uLong>(content.size()), 9), Z_OK);
+    std::ofstream(dir + "Device/other.VTDJ", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
+                                                                      static_cast<std::streamsize>(size));
+  }
+  f.prompt.told.clear();
+  f.prompt.details.clear();
+  EXPECT_FALSE(f.ed->ImportDevice(dir, dir + "Device/other.VTDJ", f.prompt));
+  ASSERT_EQ(f.prompt.told.size(), 1u);
+  EXPECT_EQ(f.prompt.told[0], EditorTextId::DeviceFileRefused);
+  EXPECT_EQ(f.prompt.details[0], "Error!!! (not right file)");
+  EXPECT_STREQ(EditorMessageText(EditorTextId::DeviceFileRefused, Language::German), "");
+
+  def->Channel(1).RangeCount = 1;
+  def->Channel(1).Ranges[1].Value = 42;
+  def->Channel(1).Ranges[1].IsDefault = 1;
+  ASSERT_TRUE(WriteDeviceFile(dir + "Device/spot.VTDJ", *def).ok);
   ASSERT_TRUE(f.ed->ImportDevice(dir, dir + "Device/spot.VTDJ", f.prompt));
+  EXPECT_EQ(f.run().ChannelDefault[1][1], 42);  // a stopped slot sends this device's defaults
   EXPECT_EQ(f.show->Project().DeviceSlots[1].DeviceFileName.str(), "Device\\spot.VTDJ");
   EXPECT_EQ(f.show->Device(1).ChannelCount, 4);
   EXPECT_EQ(f.run().EndStep[1], 2);

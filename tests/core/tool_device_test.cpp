@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devices/device_builder.h"
+#include "devices/fixture_import.h"
 #include "model/show.h"
 #include "storage/device_file.h"
 #include "storage/stream_items.h"
@@ -272,11 +274,17 @@ TEST_F(ToolDevice, DemoDeviceDescriptionsBuild) {
     for (const json& ch : j["Channels"]) {
       functions.push_back(ch["Function"]);
       EXPECT_FALSE(ch["Name"].get<std::string>().empty());
+      // Movement, dimmer and colour mixing glide under "Blend Time"; the rest jumps.
+      EXPECT_EQ(ch["Active"].get<int>(), vdj::GlidesByDefault(ch["Function"].get<int>()) ? 1 : 0) << ch["Name"];
       int defaults = 0;
       for (const json& range : ch["Ranges"]) defaults += range["IsDefault"].get<int>();
       EXPECT_EQ(defaults, 1) << ch["Name"];
     }
     EXPECT_EQ(functions, c.functions);
+    // Stopped with "set device default or to zero" on, the device sends no light.
+    auto def = std::make_unique<vdj::DeviceDefinition>();
+    ASSERT_TRUE(vdj::ReadDeviceFile(out, *def).loaded());
+    EXPECT_TRUE(vdj::DefaultsAreDark(*def));
     // Three programs to play at once, each with several steps.
     ASSERT_EQ(j["Programs"].size(), 3u);
     for (int p = 0; p < 3; ++p) {

@@ -164,13 +164,15 @@ TEST_F(ImportQxf, MovingHeadMapsMovementDimmerShutterWheels) {
   EXPECT_EQ(Functions(d), (std::vector<int>{1, 3, 2, 4, 0, 5, 7, 10, 8, 0}));
   const json& ch = d["Channels"];
   EXPECT_EQ(ch[0]["Name"], "Pan");
-  EXPECT_EQ(ch[5]["Active"], 1);
-  EXPECT_EQ(ch[0]["Active"], 0);
-  // Movement rests in the centre, the dimmer at full, the shutter open.
+  // Movement and the dimmer glide under "Blend Time"; fine bytes, speed, wheels and the shutter jump.
+  std::vector<int> active;
+  for (const json& c : ch) active.push_back(c["Active"].get<int>());
+  EXPECT_EQ(active, (std::vector<int>{1, 0, 1, 0, 0, 1, 0, 0, 0, 0}));
+  // Movement rests in the centre, the dimmer at 0 (dark), so the shutter may stay open.
   EXPECT_EQ(ch[0]["Ranges"][0]["Value"], 128);
   EXPECT_EQ(ch[0]["Ranges"][0]["IsDefault"], 1);
   EXPECT_EQ(ch[5]["Ranges"][0], json({{"Name", "Dimmer"}, {"Picture", ch[5]["Picture"]}, {"From", 0}, {"To", 255},
-                                      {"Value", 255}, {"IsDefault", 1}}));
+                                      {"Value", 0}, {"IsDefault", 1}}));
   ASSERT_EQ(ch[6]["RangeCount"], 3);
   EXPECT_EQ(ch[6]["Ranges"][0]["IsDefault"], 0);
   EXPECT_EQ(ch[6]["Ranges"][1]["Name"], "Open");
@@ -203,7 +205,9 @@ TEST_F(ImportQxf, ColourIntensitiesFillColourGroups) {
   Import(kBar, "", s, d);
   EXPECT_EQ(d["DeviceType"], "Bar 3 x RGBW");  // one mode: no mode in the name
   EXPECT_EQ(Functions(d), (std::vector<int>{5, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 0, 6}));
-  EXPECT_EQ(d["Channels"][0]["Active"], 1);
+  // Every intensity glides, the amber kept without a code too; the strobe jumps.
+  for (int c = 0; c < 13; ++c) EXPECT_EQ(d["Channels"][c]["Active"], 1) << c;
+  EXPECT_EQ(d["Channels"][13]["Active"], 0);
   EXPECT_EQ(d["Channels"][1]["Ranges"][0]["Value"], 0);
   ASSERT_EQ(s["Unmapped"].size(), 1u);
   EXPECT_EQ(s["Unmapped"][0]["Name"], "Amber 3");
@@ -225,18 +229,138 @@ TEST_F(ImportQxf, GapsUnknownNamesAndTextForms) {
   EXPECT_NE(Tool("device import-qxf " + Path("in.qxf") + " -o " + Path("x.VTDJ")).err.find("not mapped"), std::string::npos);
 }
 
-TEST_F(ImportQxf, MoreThanThirtyTwoChannelsAreCut) {
-  std::string qxf = "<FixtureDefinition><Model>Big</Model>";
-  for (int i = 0; i < 40; ++i) qxf += "<Channel Name='c" + std::to_string(i) + "' Preset='IntensityRed'/>";
-  qxf += "</FixtureDefinition>";  // no modes: channels in file order
+// A fixture with one channel per name in `channels` and modes listing the first n of them.
+std::string Generated(const std::string& type, int channels, const std::vector<std::pair<std::string, int>>& modes,
+                      const std::string& extra = {}) {
+  std::string q = "<FixtureDefinition><Manufacturer>Gen</Manufacturer><Model>M</Model><Type>" + type + "</Type>";
+  for (int i = 0; i < channels; ++i)
+    q += "<Channel Name='c" + std::to_string(i) + "'><Group Byte='0'>Effect</Group></Channel>";
+  q += extra;
+  for (const auto& [name, n] : modes) {
+    q += "<Mode Name='" + name + "'>";
+    for (int i = 0; i < n; ++i) q += "<Channel Number='" + std::to_string(i) + "'>c" + std::to_string(i) + "</Channel>";
+    q += "</Mode>";
+  }
+  return q + "</FixtureDefinition>";
+}
+
+TEST_F(ImportQxf, ModesOverThirtyTwoChannelsAreRefusedNamingOneThatFits) {
+  struct Case {
+    const char* name;
+    std::string qxf, args, says;
+  };
+  const Case cases[] = {
+      {"first mode of 37", Generated("LED Bar (Pixels)", 37, {{"37ch", 37}, {"12ch", 12}, {"24ch", 24}}), "",
+       "mode \"37ch\" has 37 channels, a device holds at most 32: the largest mode that fits is \"24ch\" (24 channels)"},
+      {"asked for 37", Generated("Other", 37, {{"4ch", 4}, {"37ch", 37}}), "--mode 37ch",
+       "the largest mode that fits is \"4ch\" (4 channels)"},
+      {"no mode fits", Generated("Other", 40, {{"40ch", 40}, {"33ch", 33}}), "", "no mode of this fixture fits"},
+      {"no modes, 40 channels", Generated("Other", 40, {}), "", "the fixture has 40 channels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("big.qxf", c.qxf);
+    const ToolResult r = Tool("device import-qxf " + Path("big.qxf") + " " + c.args + " -o " + Path("big.VTDJ"));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "big.VTDJ"));
+  }
+  // The mode it names imports whole.
+  json s, d;
+  Import(Generated("Other", 37, {{"37ch", 37}, {"32ch", 32}}), "--mode 32ch", s, d);
+  EXPECT_EQ(d["ChannelCount"], 32);
+  EXPECT_TRUE(s["Dropped"].empty());
+}
+
+TEST_F(ImportQxf, MovingHeadTakesTheFirstModeWithPanAndTilt) {
+  const std::string move = "<Channel Name='Pan' Preset='PositionPan'/><Channel Name='Tilt' Preset='PositionTilt'/>"
+                           "<Channel Name='Dim' Preset='IntensityMasterDimmer'/>";
+  auto head = [&](const std::string& type) {
+    return "<FixtureDefinition><Manufacturer>Gen</Manufacturer><Model>Head</Model><Type>" + type + "</Type>" + move +
+           "<Mode Name='Dimmer only'><Channel>Dim</Channel></Mode>"
+           "<Mode Name='Big'>" + [] { std::string m; for (int i = 0; i < 40; ++i) m += "<Channel>Dim</Channel>"; return m; }() + "</Mode>"
+           "<Mode Name='Move'><Channel>Pan</Channel><Channel>Tilt</Channel><Channel>Dim</Channel></Mode>"
+           "</FixtureDefinition>";
+  };
+  json s, d;
+  Import(head("Moving Head"), "", s, d);
+  EXPECT_EQ(s["Mode"], "Move");
+  EXPECT_EQ(Functions(d), (std::vector<int>{1, 2, 5}));
+  ASSERT_EQ(s["Notes"].size(), 1u);
+  EXPECT_NE(s["Notes"][0].get<std::string>().find("has no Pan and Tilt"), std::string::npos);
+  EXPECT_NE(Tool("device import-qxf " + Path("in.qxf") + " -o " + Path("x.VTDJ")).err.find("note: mode \"Dimmer only\""),
+            std::string::npos);
+  // Asked for by name, or not a moving head: the mode stays as given.
+  Import(head("Moving Head"), "--mode 'Dimmer only'", s, d);
+  EXPECT_EQ(s["Mode"], "Dimmer only");
+  EXPECT_TRUE(s["Notes"].empty());
+  Import(head("Dimmer"), "", s, d);
+  EXPECT_EQ(s["Mode"], "Dimmer only");
+}
+
+TEST_F(ImportQxf, StoppedDevicesAreDark) {
+  // Shutter capabilities as the open library writes them.
+  const std::string shutter = "<Channel Name='Shutter'><Group Byte='0'>Shutter</Group>"
+                              "<Capability Min='0' Max='7' Preset='ShutterClose'>Closed</Capability>"
+                              "<Capability Min='8' Max='15' Preset='ShutterOpen'>Open</Capability>"
+                              "<Capability Min='16' Max='255' Preset='StrobeSlowToFast'>Strobe</Capability></Channel>";
+  struct Case {
+    const char* name;
+    std::string channels, mode;
+    std::vector<int> defaults;
+  };
+  const Case cases[] = {
+      {"spot: dimmer at 0, shutter open", shutter + "<Channel Name='Dim' Preset='IntensityMasterDimmer'/>"
+                                                    "<Channel Name='Pan' Preset='PositionPan'/>",
+       "<Channel>Pan</Channel><Channel>Dim</Channel><Channel>Shutter</Channel>", {128, 0, 8}},
+      {"scanner without a dimmer: shutter closed", shutter + "<Channel Name='Pan' Preset='PositionPan'/>",
+       "<Channel>Pan</Channel><Channel>Shutter</Channel>", {128, 0}},
+      {"RGB PAR: every colour at 0", "<Channel Name='R' Preset='IntensityRed'/><Channel Name='G' Preset='IntensityGreen'/>"
+                                     "<Channel Name='B' Preset='IntensityBlue'/><Channel Name='UV' Preset='IntensityUV'/>" + shutter,
+       "<Channel>R</Channel><Channel>G</Channel><Channel>B</Channel><Channel>UV</Channel><Channel>Shutter</Channel>",
+       {0, 0, 0, 0, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json s, d;
+    Import("<FixtureDefinition><Model>X</Model>" + c.channels + "<Mode Name='m'>" + c.mode + "</Mode></FixtureDefinition>", "",
+           s, d);
+    std::vector<int> defaults;
+    for (const json& ch : d["Channels"])
+      for (const json& r : ch["Ranges"])
+        if (r["IsDefault"] == 1) defaults.push_back(r["Value"].get<int>());
+    EXPECT_EQ(defaults, c.defaults);
+  }
+}
+
+TEST_F(ImportQxf, ChannelsWithoutACodeKeepTheirNameAndGlideWhereTheyMixOrSize) {
+  const char* qxf = "<FixtureDefinition><Model>Wash</Model>"
+                    "<Channel Name='Prism' Preset='PrismEffectOn'/>"
+                    "<Channel Name='Focus' Preset='BeamFocusNearFar'/>"
+                    "<Channel Name='Zoom'><Group Byte='0'>Beam</Group></Channel>"
+                    "<Channel Name='UV' Preset='IntensityUV'/>"
+                    "<Channel Name='Amber'><Group Byte='0'>Intensity</Group><Colour>Amber</Colour></Channel>"
+                    "<Channel Name='Cyan' Preset='IntensityCyan'/>"
+                    "<Channel Name='Magenta' Preset='IntensityMagenta'/>"
+                    "<Channel Name='Yellow' Preset='IntensityYellow'/>"
+                    "<Channel Name='Pan/Tilt speed' Preset='SpeedPanTiltFastSlow'/>"
+                    "<Channel Name='Iris' Preset='ShutterIrisMaxToMin'/>"
+                    "<Mode Name='m'><Channel>Prism</Channel><Channel>Focus</Channel><Channel>Zoom</Channel><Channel>UV</Channel>"
+                    "<Channel>Amber</Channel><Channel>Cyan</Channel><Channel>Magenta</Channel><Channel>Yellow</Channel>"
+                    "<Channel>Pan/Tilt speed</Channel><Channel>Iris</Channel></Mode></FixtureDefinition>";
   json s, d;
   Import(qxf, "", s, d);
-  EXPECT_EQ(d["ChannelCount"], 32);
-  EXPECT_EQ(s["Dropped"].size(), 2u);
-  // Six colour groups of red, then plain channels.
-  std::vector<int> want = {11, 15, 19, 23, 27, 31};
-  want.resize(32, 0);
-  EXPECT_EQ(Functions(d), want);
+  const std::vector<std::string> names = {"Prism", "Focus", "Zoom", "UV", "Amber", "Cyan", "Magenta", "Yellow", "Pan/Tilt speed", "Iris"};
+  const std::vector<int> glide = {0, 1, 1, 1, 1, 1, 1, 1, 0, 1};
+  ASSERT_EQ(d["ChannelCount"], 10);
+  for (int c = 0; c < 10; ++c) {
+    SCOPED_TRACE(names[c]);
+    EXPECT_EQ(d["Channels"][c]["Function"], 0);
+    EXPECT_EQ(d["Channels"][c]["Name"], names[c]);
+    EXPECT_EQ(d["Channels"][c]["Ranges"][0]["Name"], names[c]);
+    EXPECT_EQ(d["Channels"][c]["Active"], glide[c]);
+  }
+  EXPECT_EQ(s["Unmapped"].size(), 10u);
 }
 
 TEST_F(ImportQxf, UnknownModeListsTheModes) {
@@ -305,9 +429,12 @@ TEST_F(ImportQxf, OddButReadableValuesStillImport) {
   json s, d;
   Import(qxf, "", s, d);
   EXPECT_EQ(Functions(d), std::vector<int>{8});
-  ASSERT_EQ(d["Channels"][0]["RangeCount"], 1);
-  EXPECT_EQ(d["Channels"][0]["Ranges"][0]["From"], 100);
-  EXPECT_EQ(d["Channels"][0]["Ranges"][0]["To"], 200);
-  EXPECT_EQ(d["Channels"][0]["Ranges"][0]["IsDefault"], 1);
+  // The gobo rests at 0, which no capability lists: an "unlisted" range holds it.
+  ASSERT_EQ(d["Channels"][0]["RangeCount"], 2);
+  EXPECT_EQ(d["Channels"][0]["Ranges"][0], json({{"Name", "unlisted"}, {"Picture", d["Channels"][0]["Picture"]}, {"From", 0},
+                                                 {"To", 0}, {"Value", 0}, {"IsDefault", 1}}));
+  EXPECT_EQ(d["Channels"][0]["Ranges"][1]["From"], 100);
+  EXPECT_EQ(d["Channels"][0]["Ranges"][1]["To"], 200);
+  EXPECT_EQ(d["Channels"][0]["Ranges"][1]["IsDefault"], 0);
   EXPECT_EQ(s["Dropped"].size(), 2u);
 }

@@ -6,12 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devices/device_builder.h"
 #include "storage/device_file.h"
 #include "storage/safe_file.h"
 #include "storage/text_1252.h"
 #include "cmd_device_qxf.h"
 #include "json_fields.h"
-#include "pictures.h"
+#include "devices/pictures.h"
 #include "subcommand.h"
 
 namespace vdjtool {
@@ -51,7 +52,11 @@ new   builds a device file from a JSON description (UTF-8 texts):
          "Channels": [                      (at most 32, channel 1 first)
            {"Name": "Tilt",                 (at most 35 characters)
             "Function": 1,                  (function code, see below)
-            "Active": 0,                    (1 = the device's dimmer, with code 5)
+            "Active": 1,                    (1 = the channel glides to each new value while
+                                             the slot's "Blend Time" is on, 0 = it jumps;
+                                             a code-5 channel with 1 is also the device's
+                                             dimmer. Movement, dimmer and colour mixing
+                                             usually glide; wheels, shutter and strobe jump)
             "Picture": 0,                   (index into ChannelPictures)
             "Ranges": [                     (at most 255)
               {"Name": "open", "From": 0, "To": 255, "Value": 0 (default From),
@@ -66,15 +71,23 @@ new   builds a device file from a JSON description (UTF-8 texts):
       of colour group (k - 11) div 4 + 1.
 import-qxf
       converts a fixture definition in the .qxf XML format into a device file. NAME picks
-      the mode (default: the first one). The fixture's horizontal movement (its "Pan")
-      becomes code 1 and its vertical movement (its "Tilt") code 2 here, their fine
-      channels 3 and 4; the master dimmer 5 (Active 1); strobe 6, shutter 7; gobo wheel 8;
-      colour wheel and colour macros 10; red, green, blue and white intensities fill
-      colour groups 11..34 (four codes per group, a repeated colour starts the next
-      group). Capabilities become value ranges (names cut to 35 characters) with a
-      default; pictures are generated as with GeneratePictures. Channels it cannot map
-      become plain channels (code 0) and are listed on stderr, as is everything else
-      it dropped (more than 32 channels, 255 ranges, 6 colour groups).
+      the mode; without it the first mode is taken, except that a "Moving Head" whose
+      first mode lacks Pan and Tilt takes the first mode that has them (said on stderr
+      and in "Notes"). A mode of more than 32 channels is refused, naming the largest
+      mode that fits. The fixture's horizontal movement (its "Pan") becomes code 1 and
+      its vertical movement (its "Tilt") code 2 here, their fine channels 3 and 4; dimmers
+      5; strobe 6, shutter 7; gobo wheel 8; colour wheel and colour macros 10; red, green,
+      blue and white intensities fill colour groups 11..34 (four codes per group, a
+      repeated colour starts the next group). Movement, dimmers and colour intensities get
+      Active 1 (they glide under "Blend Time"), and so do channels kept without a code
+      that mix light or size the beam (amber, UV, cyan/magenta/yellow, colour temperature,
+      zoom, focus, iris). Capabilities become value ranges (names cut to 35 characters);
+      the default range leaves a stopped device dark: dimmers and intensities at 0,
+      movement in the centre, the shutter open only where a dimmer or an intensity can
+      keep the beam off (closed otherwise). Pictures are generated as with
+      GeneratePictures. Channels it cannot map keep their name as plain channels (code 0)
+      and are listed on stderr, as is everything else it dropped (255 ranges, 6 colour
+      groups).
 A refused or damaged file prints the reason on stderr and exits with status 1.
 )";
 
@@ -147,26 +160,28 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& base, const std:
   return bytes;
 }
 
+// The JSON description into the description the new-device window also fills; BuildDevice does the rest.
 void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition& d) {
   if (!desc.is_object()) Bad("DESC", "must be a JSON object");
-  const bool generate = Int(desc, "GeneratePictures", "DESC", 0, 1) != 0;
-  if (generate && (desc.contains("Picture") || desc.contains("ChannelPictures")))
+  DeviceDescription dd;
+  dd.generatePictures = Int(desc, "GeneratePictures", "DESC", 0, 1) != 0;
+  if (dd.generatePictures && (desc.contains("Picture") || desc.contains("ChannelPictures")))
     Bad("DESC", "GeneratePictures replaces Picture and ChannelPictures: give one or the other");
-  d.DeviceName.set(TextField(desc, "DeviceName", "DESC", 64));
-  d.DeviceType.set(TextField(desc, "DeviceType", "DESC", 64));
-  d.InfoValue = static_cast<i32>(Int(desc, "InfoValue", "DESC", INT32_MIN, INT32_MAX));
-  d.InfoText1.set(TextField(desc, "InfoText1", "DESC", 32));
-  d.InfoText2.set(TextField(desc, "InfoText2", "DESC", 32));
+  dd.deviceName = TextField(desc, "DeviceName", "DESC", 64);
+  dd.deviceType = TextField(desc, "DeviceType", "DESC", 64);
+  dd.infoValue = static_cast<i32>(Int(desc, "InfoValue", "DESC", INT32_MIN, INT32_MAX));
+  dd.infoText1 = TextField(desc, "InfoText1", "DESC", 32);
+  dd.infoText2 = TextField(desc, "InfoText2", "DESC", 32);
   const json& infoInts = List(desc, "InfoInts", "DESC");
   if (infoInts.size() > 4) Bad("DESC", "InfoInts holds at most 4 numbers");
   for (std::size_t i = 0; i < infoInts.size(); ++i) {
     if (!infoInts[i].is_number_integer()) Bad("InfoInts", "must be whole numbers");
-    d.InfoInts[i + 1] = infoInts[i].get<i32>();
+    dd.infoInts[i] = infoInts[i].get<i32>();
   }
   if (desc.contains("Picture")) {
-    d.Picture = ReadFile(base, TextField(desc, "Picture", "DESC", 4096), "Picture");
+    dd.picture = ReadFile(base, TextField(desc, "Picture", "DESC", 4096), "Picture");
     int w, h;
-    if (!JpegSize(d.Picture, w, h)) Bad("Picture", "is not a JPEG file");
+    if (!JpegSize(dd.picture, w, h)) Bad("Picture", "is not a JPEG file");
   }
   for (const json& p : List(desc, "ChannelPictures", "DESC")) {
     if (!p.is_string()) Bad("ChannelPictures", "must be file names");
@@ -174,58 +189,54 @@ void Build(const json& desc, const std::filesystem::path& base, DeviceDefinition
     if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') Bad("ChannelPictures", p.get<std::string>() + " is not a .BMP file");
     const std::uint32_t size = bmp[2] | bmp[3] << 8 | bmp[4] << 16 | static_cast<std::uint32_t>(bmp[5]) << 24;
     if (size != bmp.size()) Bad("ChannelPictures", p.get<std::string>() + ": the size field does not match the file");
-    d.ChannelPictures.push_back(std::move(bmp));
+    dd.channelPictures.push_back(std::move(bmp));
   }
   const json& channels = List(desc, "Channels", "DESC");
   if (channels.size() > static_cast<std::size_t>(kDeviceChannels)) Bad("Channels", "at most 32");
-  d.ChannelCount = static_cast<i32>(channels.size());
   for (std::size_t i = 0; i < channels.size(); ++i) {
     const json& cj = channels[i];
     const std::string where = "channel " + std::to_string(i + 1);
     if (!cj.is_object()) Bad(where, "must be an object");
-    ChannelDefinition& ch = d.Channel(static_cast<int>(i + 1));
-    SetChannelEntryName(ch, 0, TextField(cj, "Name", where, 35));
-    ch.Function = static_cast<i32>(Int(cj, "Function", where, 0, 255));
-    ch.Active = static_cast<u8>(Int(cj, "Active", where, 0, 1));
-    ch.Picture = static_cast<i32>(Int(cj, "Picture", where, 0, 0x7FFFFFFF));
+    ChannelDescription& ch = dd.channels.emplace_back();
+    ch.name = TextField(cj, "Name", where, 35);
+    ch.function = static_cast<int>(Int(cj, "Function", where, 0, 255));
+    ch.active = Int(cj, "Active", where, 0, 1) != 0;
+    ch.picture = static_cast<int>(Int(cj, "Picture", where, 0, 0x7FFFFFFF));
     const json& ranges = List(cj, "Ranges", where);
     if (ranges.size() > 255) Bad(where, "at most 255 ranges");
-    ch.RangeCount = static_cast<i32>(ranges.size());
     for (std::size_t m = 0; m < ranges.size(); ++m) {
       const json& rj = ranges[m];
       const std::string rw = where + " range " + std::to_string(m + 1);
       if (!rj.is_object()) Bad(rw, "must be an object");
-      ValueRange& r = ch.Ranges[m + 1];
-      SetChannelEntryName(ch, static_cast<int>(m + 1), TextField(rj, "Name", rw, 35));
-      r.From = static_cast<i32>(Int(rj, "From", rw, 0, 255));
-      r.To = static_cast<i32>(Int(rj, "To", rw, 0, 255, 255));
-      if (r.To < r.From) Bad(rw, "To is below From");
-      r.Value = static_cast<i32>(Int(rj, "Value", rw, 0, 255, r.From));
-      r.Picture = static_cast<i32>(Int(rj, "Picture", rw, 0, 0x7FFFFFFF));
-      r.IsDefault = static_cast<u8>(Int(rj, "Default", rw, 0, 1));
+      RangeDescription& r = ch.ranges.emplace_back();
+      r.name = TextField(rj, "Name", rw, 35);
+      r.from = static_cast<int>(Int(rj, "From", rw, 0, 255));
+      r.to = static_cast<int>(Int(rj, "To", rw, 0, 255, 255));
+      if (r.to < r.from) Bad(rw, "To is below From");
+      r.value = static_cast<int>(Int(rj, "Value", rw, 0, 255, r.from));
+      r.picture = static_cast<int>(Int(rj, "Picture", rw, 0, 0x7FFFFFFF));
+      r.isDefault = Int(rj, "Default", rw, 0, 1) != 0;
     }
   }
-  if (generate) GenerateDevicePictures(d);
   for (const json& pj : List(desc, "Programs", "DESC")) {
     if (!pj.is_object()) Bad("Programs", "must be objects");
-    const int p = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
-    const std::string where = "program " + std::to_string(p);
-    if (d.hasProgram(p)) Bad(where, "is given twice");
+    ProgramDescription& pr = dd.programs.emplace_back();
+    pr.number = static_cast<int>(Int(pj, "Program", "Programs", 0, kMaxPrograms - 1));
+    const std::string where = "program " + std::to_string(pr.number);
     const json& steps = List(pj, "Steps", where);
     if (steps.size() > static_cast<std::size_t>(kMaxSteps - 1)) Bad(where, "at most 999 steps");
-    Program& pr = d.mutableProgram(p);
-    pr.StepCount = static_cast<i32>(steps.size());
     for (std::size_t s = 0; s < steps.size(); ++s) {
       const json& vals = steps[s];
       const std::string sw = where + " step " + std::to_string(s + 1);
       if (!vals.is_array() || vals.size() > static_cast<std::size_t>(kDeviceChannels)) Bad(sw, "must list at most 32 values");
-      for (std::size_t c = 0; c < vals.size(); ++c) {
-        if (!vals[c].is_number_integer() || vals[c].get<long long>() < 0 || vals[c].get<long long>() > 255)
-          Bad(sw, "values must be 0..255");
-        pr.StepValue(static_cast<int>(s + 1), static_cast<int>(c + 1)) = vals[c].get<u8>();
+      std::vector<std::uint8_t>& step = pr.steps.emplace_back();
+      for (const json& v : vals) {
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255) Bad(sw, "values must be 0..255");
+        step.push_back(v.get<u8>());
       }
     }
   }
+  if (const std::string error = BuildDevice(dd, d); !error.empty()) throw UsageError{error};
 }
 
 void Save(const std::string& out, const DeviceDefinition& d) {

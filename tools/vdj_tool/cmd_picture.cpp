@@ -2,13 +2,15 @@
 #include <filesystem>
 #include <iostream>
 
-#include "pictures.h"
+#include "devices/pictures.h"
 #include "pointers.h"
 #include "subcommand.h"
 #include "tool_args.h"
 
 namespace vdjtool {
 namespace {
+
+using namespace vdj;
 
 constexpr const char* kHelp =
     R"(usage: vdj-tool picture par -o FOLDER [--count N] [--size WxH]

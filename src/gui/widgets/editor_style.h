@@ -26,4 +26,17 @@ inline const char* EditorDialogStyleSheet() {
   )";
 }
 
+// Tables, check boxes and vertical scroll bars of the device windows (fixture library, new device).
+inline const char* EditorTableStyleSheet() {
+  return R"(
+    QTableView, QTableWidget { background: #101215; gridline-color: #2a2e34; selection-background-color: #3d5a80; }
+    QHeaderView, QTableCornerButton::section { background: #25282d; border: 0; }
+    QHeaderView::section { background: #25282d; color: #8fb3d9; border: 0; padding: 2px; }
+    QScrollBar:vertical { background: #16181b; width: 14px; }
+    QScrollBar::handle:vertical { background: #6a7280; min-height: 24px; border-radius: 3px; }
+    QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #6a7280; background: #101215; }
+    QCheckBox::indicator:checked { background: #f0b400; }
+  )";
+}
+
 }  // namespace vdj

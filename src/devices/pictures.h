@@ -7,7 +7,7 @@
 
 #include "model/show.h"
 
-namespace vdjtool {
+namespace vdj {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -56,4 +56,4 @@ void GenerateDevicePictures(vdj::DeviceDefinition& d);
 // Writes bytes to a file through a temporary file; throws std::runtime_error on failure.
 void WritePictureFile(const std::string& path, const Bytes& bytes);
 
-}  // namespace vdjtool
+}  // namespace vdj

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vdjtool {
+namespace vdj {
 
 struct XmlElement {
   std::string name;  // without a namespace prefix
@@ -34,4 +34,4 @@ struct XmlLimits {
 // entities and DTD declarations are never followed.
 bool ParseXml(std::string_view text, XmlElement& root, std::string& error, const XmlLimits& limits = {});
 
-}  // namespace vdjtool
+}  // namespace vdj

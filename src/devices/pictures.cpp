@@ -1,5 +1,5 @@
 // Drawing and encoding of the generated pictures; shapes stay simple so they read at 32 x 32.
-#include "pictures.h"
+#include "devices/pictures.h"
 
 #include "console/fader_strips.h"
 
@@ -14,7 +14,7 @@
 
 #include "storage/safe_file.h"
 
-namespace vdjtool {
+namespace vdj {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -374,4 +374,4 @@ void WritePictureFile(const std::string& path, const Bytes& bytes) {
   if (!vdj::WriteFileSafely(path, bytes, &error)) throw std::runtime_error("cannot write " + path + ": " + error);
 }
 
-}  // namespace vdjtool
+}  // namespace vdj

@@ -1,10 +1,10 @@
 // Bounded recursive-descent XML reading; every index is checked against the end of the text.
-#include "xml_lite.h"
+#include "devices/xml_lite.h"
 
 #include <cstdint>
 #include <stdexcept>
 
-namespace vdjtool {
+namespace vdj {
 
 const std::string* XmlElement::Attribute(std::string_view key) const {
   for (const auto& [k, v] : attributes)
@@ -238,4 +238,4 @@ bool ParseXml(std::string_view text, XmlElement& root, std::string& error, const
   return false;
 }
 
-}  // namespace vdjtool
+}  // namespace vdj
