@@ -338,6 +338,42 @@ TEST_F(DeviceFile, UnreadableFilesGiveTheReason) {
   }
 }
 
+// The zlib wrapper is checked as zlib would: header, and the checksum over every byte (zero runs too).
+TEST_F(DeviceFile, DamagedWrapperIsRefusedWithTheReason) {
+  auto a = std::make_unique<DeviceDefinition>();
+  a->ChannelCount = 4;
+  a->mutableProgram(5).StepCount = 2;
+  a->mutableProgram(5).StepValue(1, 1) = 77;
+  ASSERT_TRUE(WriteDeviceFile(Path("good.VTDJ"), *a).ok);
+  Bytes good;
+  {
+    std::ifstream in(Path("good.VTDJ"), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* name;
+    void (*damage)(Bytes&);
+    const char* reason;
+  } cases[] = {
+      {"header", [](Bytes& b) { b[1] ^= 0x01; }, "incorrect header check"},
+      {"checksum", [](Bytes& b) { b.back() ^= 0x40; }, "incorrect data check"},
+      {"checksum cut", [](Bytes& b) { b.resize(b.size() - 2); }, "truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = good;
+    c.damage(bad);
+    WriteRaw(Path("bad.VTDJ"), bad);
+    auto def = std::make_unique<DeviceDefinition>();
+    const DeviceLoadResult r = ReadDeviceFile(Path("bad.VTDJ"), *def);
+    EXPECT_EQ(r.status, DeviceLoadStatus::Unreadable);
+    EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+  }
+  auto def = std::make_unique<DeviceDefinition>();
+  ASSERT_TRUE(ReadDeviceFile(Path("good.VTDJ"), *def).loaded());
+  EXPECT_EQ(def->program(5).StepValue(1, 1), 77);
+}
+
 TEST_F(DeviceFile, DecompressionIsBounded) {
   // A small file that would inflate past the content limit.
   z_stream z{};
