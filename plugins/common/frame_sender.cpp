@@ -61,15 +61,17 @@ SenderStats FrameSender::Stats() {
 }
 
 void FrameSender::Publish() {
+  bool wake;
   {
     std::lock_guard lk(mutex_);
     std::memcpy(shared_, ui_, sizeof ui_);
     ++published_;
     ++stats_.publishes;
     wanted_.store(false, std::memory_order_relaxed);
+    wake = idle_;
   }
   uiDirty_ = false;
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 // Reads the settings file when it changed (or when forced); true when the transport was reconfigured.
@@ -121,8 +123,10 @@ void FrameSender::Run() {
     wake_.wait_until(lk, lastSend + period, [&] { return stop_ || reload_; });
     wanted_.store(true, std::memory_order_relaxed);
     const auto keepAliveAt = lastSend + transport_->KeepAlive();
+    idle_ = true;
     wake_.wait_until(lk, std::min(keepAliveAt, nextPoll),
                      [&] { return stop_ || reload_ || published_ != seen; });
+    idle_ = false;
     const bool fresh = published_ != seen;
     if (fresh) {
       std::memcpy(frame_, shared_, sizeof frame_);

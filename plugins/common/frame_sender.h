@@ -60,10 +60,11 @@ class FrameSender {
     // Without frame boundaries from the host every stored value may end a frame.
     if (!framed_ && uiDirty_ && wanted_.load(std::memory_order_relaxed)) Publish();
   }
-  // The host finished one tick: what is stored now is a whole frame (DLL_FrameDone).
+  // The host finished one tick: what is stored now is a whole frame (DLL_FrameDone). It is handed
+  // over at once, so the sender finds the newest whole frame when its period ends and wakes once.
   void FrameDone() {
     framed_ = true;
-    if (uiDirty_ && wanted_.load(std::memory_order_relaxed)) Publish();
+    if (uiDirty_) Publish();
   }
   // Hands over what is stored, sends it, closes the transport and joins the thread.
   void Stop();
@@ -96,6 +97,7 @@ class FrameSender {
   std::uint64_t published_ = 0;
   bool stop_ = false;
   bool reload_ = false;
+  bool idle_ = false;  // the sender waits for a new frame
   std::atomic<bool> wanted_{false};
   SenderStats stats_;
 
