@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl1-mesa-dev
-  libqt6network6
+  libqt6network6 qt6-httpserver-dev qt6-websockets-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
   clang libclang-rt-14-dev
@@ -15,6 +15,7 @@ packages=(
   libasound2-dev alsa-utils sox hydrogen-drumkits
   librtmidi-dev jackd2
   qlcplus-data
+  chromium
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "console/projects.h"
+#include "console/remote_control.h"
 #include "storage/device_file.h"
 #include "storage/program_paths.h"
 #include "storage/project_file.h"
@@ -89,6 +90,8 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   error.clear();
   ReadAudioSettings(files.settingsFile(), files.audio, &error);
   for (auto& m : RefuseOutsideSetupPaths(files)) r.messages.push_back(std::move(m));
+  // The remote PIN is made once; the settings keep it from the next save on.
+  if (!ValidRemotePin(files.setup.RemotePin)) files.setup.RemotePin = NewRemotePin();
   ApplySetupOptions(show, files.setup);
 
   // A library that cannot be read keeps the show from starting.

@@ -27,6 +27,7 @@ THelpWindow::THelpWindow(const QString& programDir, QWidget* parent)
   text_->setObjectName(QStringLiteral("ManualText"));
   text_->setOpenExternalLinks(true);
   text_->document()->setDefaultStyleSheet(QStringLiteral("table { border-collapse: collapse; } th, td { padding: 3px; }"));
+  text_->setSearchPaths({QStringLiteral(":/manual")});  // the manual's pictures
   text_->setMarkdown(ManualMarkdown());
   pdf_->setObjectName(QStringLiteral("PdfButton"));
   pdf_->setText(tr("printable manual (PDF)"));

@@ -15,12 +15,14 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "gui/colour_schemes.h"
+#include "console/remote_control.h"
 #include "storage/program_paths.h"
 
 namespace vdj {
@@ -147,6 +149,40 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   l->addWidget(CheckSwitchStandBy, 7, 0, 1, 2);
   row->addWidget(look);
 
+  // Remote page for a phone and OSC input; both off until switched on here.
+  auto* remote = new QGroupBox(tr("remote control"), this);
+  auto* r = new QGridLayout(remote);
+  CheckRemote = new QCheckBox(tr("remote page, port"), remote);
+  CheckRemote->setObjectName(QStringLiteral("CheckRemote"));
+  r->addWidget(CheckRemote, 0, 0);
+  auto portBox = [remote](const char* name) {
+    auto* box = new QSpinBox(remote);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(1024, 65535);
+    return box;
+  };
+  RemotePort = portBox("RemotePort");
+  r->addWidget(RemotePort, 0, 1);
+  RemotePinLabel = new QLabel(remote);
+  RemotePinLabel->setObjectName(QStringLiteral("RemotePinLabel"));
+  RemotePinLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  r->addWidget(RemotePinLabel, 1, 0, 1, 2);
+  CheckRemoteAnyNet = new QCheckBox(tr("also outside the local network"), remote);
+  CheckRemoteAnyNet->setObjectName(QStringLiteral("CheckRemoteAnyNet"));
+  r->addWidget(CheckRemoteAnyNet, 2, 0, 1, 2);
+  CheckOsc = new QCheckBox(tr("OSC in, port"), remote);
+  CheckOsc->setObjectName(QStringLiteral("CheckOsc"));
+  r->addWidget(CheckOsc, 3, 0);
+  OscPort = portBox("OscPort");
+  r->addWidget(OscPort, 3, 1);
+  RemoteStatus = new QLabel(remote);
+  RemoteStatus->setObjectName(QStringLiteral("RemoteStatus"));
+  RemoteStatus->setWordWrap(true);
+  RemoteStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  r->addWidget(RemoteStatus, 4, 0, 1, 2);
+  r->setRowStretch(5, 1);
+  row->addWidget(remote);
+
   samArea_ = new QVBoxLayout;
   row->addLayout(samArea_);
   pluginArea_ = new QVBoxLayout;
@@ -192,6 +228,19 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
     start_.Kaleidoscope = on;
     emit kaleidoscopeChanged(on);
   });
+
+  auto remoteSetting = [this] {
+    if (updating_) return;
+    setup_.RemoteOn = CheckRemote->isChecked();
+    setup_.RemotePort = RemotePort->value();
+    setup_.RemoteAnyNet = CheckRemoteAnyNet->isChecked();
+    setup_.OscOn = CheckOsc->isChecked();
+    setup_.OscPort = OscPort->value();
+    emit remoteChanged();
+  };
+  for (QCheckBox* box : {CheckRemote, CheckRemoteAnyNet, CheckOsc}) connect(box, &QCheckBox::toggled, this, remoteSetting);
+  // A port takes effect when the box is left, not at every digit typed.
+  for (QSpinBox* box : {RemotePort, OscPort}) connect(box, &QSpinBox::editingFinished, this, remoteSetting);
 
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int scheme) {
     if (updating_ || scheme < 0) return;
@@ -245,9 +294,18 @@ void TOptionPage::ShowSettings() {
   CheckSwitchStandBy->setChecked(options_.SwitchStandby);
   CheckMidi->setChecked(start_.MidiActive);
   CheckKaleidoscope->setChecked(start_.Kaleidoscope);
+  if (!ValidRemotePin(setup_.RemotePin)) setup_.RemotePin = NewRemotePin();
+  CheckRemote->setChecked(setup_.RemoteOn);
+  RemotePort->setValue(setup_.RemotePort);
+  RemotePinLabel->setText(tr("PIN: %1").arg(QString::fromStdString(setup_.RemotePin)));
+  CheckRemoteAnyNet->setChecked(setup_.RemoteAnyNet);
+  CheckOsc->setChecked(setup_.OscOn);
+  OscPort->setValue(setup_.OscPort);
   updating_ = false;
   ShowHintLabels();
 }
+
+void TOptionPage::ShowRemoteStatus(const QString& text) { RemoteStatus->setText(text); }
 
 void TOptionPage::ShowHintLabels() {
   HintLabel1->setText(HintTimeText(TrackBarHint1->value()));

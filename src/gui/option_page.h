@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QVBoxLayout;
 
 namespace vdj {
@@ -72,6 +73,16 @@ class TOptionPage : public QWidget {
   QCheckBox* CheckSwitchStandBy;
   QCheckBox* CheckMidi;          // "MIDI - Control"
   QCheckBox* CheckKaleidoscope;  // "kaleidoscope aktiv"
+  // Remote page and OSC input.
+  QCheckBox* CheckRemote;
+  QSpinBox* RemotePort;
+  QLabel* RemotePinLabel;
+  QCheckBox* CheckRemoteAnyNet;
+  QCheckBox* CheckOsc;
+  QSpinBox* OscPort;
+  QLabel* RemoteStatus;
+  // The remote's state in words (address or the reason it is not serving).
+  void ShowRemoteStatus(const QString& text);
 
   // The picture dialogs; tests replace them. Return an empty string for "cancelled".
   std::function<QString(const QString& startFolder)> pickBackground;
@@ -85,6 +96,7 @@ class TOptionPage : public QWidget {
   void backgroundChanged(const QString& file);
   void midiActiveChanged(bool on);
   void kaleidoscopeChanged(bool on);
+  void remoteChanged();  // switch, port or network choice of the remote page or OSC
 
  private:
   void ShowHintLabels();

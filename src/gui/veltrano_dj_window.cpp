@@ -50,6 +50,7 @@
 #include "gui/help_window.h"
 #include "gui/manual.h"
 #include "gui/option_page.h"
+#include "gui/remote_server.h"
 #include "gui/setup_dialog.h"
 #include "gui/widgets/led_button.h"
 #include "gui/par_pictures.h"
@@ -130,6 +131,8 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
 }
 
 TVeltrano_DJ::~TVeltrano_DJ() {
+  delete remote_;  // no page or OSC sender may reach the console while it goes
+  remote_ = nullptr;
   fogThread_.reset();  // its reports go to the console, which dies with the window
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
@@ -206,6 +209,7 @@ void TVeltrano_DJ::FormCreate() {
   if (!audioStreamTimer_->isActive()) ClearAnalyser();
   runLight_->ShowRunLightProgram();
   BuildMidi();
+  BuildRemote();
   // 20. Engine (1 ms) and output refresh (20 ms) timers on; the analogue levels run for the whole show.
   engineTimer_->setEnabled(true);
   refreshTimer_->setEnabled(true);
@@ -503,6 +507,19 @@ void TVeltrano_DJ::BuildPages() {
                                                      folder, options_.visualiserCode);
   optionPage_->pluginArea()->insertWidget(1, visualiser_->OptionsBox());
   connect(overview_, &TChannelOverviewPage::rebuilt, this, [this](bool) { visualiser_->PatchChanged(); });
+}
+
+void TVeltrano_DJ::BuildRemote() {
+  remoteConsole_ = std::make_unique<RemoteConsole>(show_, console_->controls(), console_->memoryBank()->core(),
+                                                   console_->clocks());
+  remoteConsole_->tap = [this] { stl_.Beats().TapSync(beatMan_->Now()); };
+  remoteConsole_->tempo = [this] { return stl_.Beats().BeatBpm10(); };
+  remoteConsole_->groupOn = [this](int g) { console_->ToggleGroupOn(g); };
+  remoteConsole_->changed = [this] { console_->RefreshControls(); };
+  remote_ = new RemoteServer(*remoteConsole_, this);
+  auto apply = [this] { optionPage_->ShowRemoteStatus(remote_->Apply(setup_)); };
+  connect(optionPage_, &TOptionPage::remoteChanged, this, apply);
+  apply();
 }
 
 void TVeltrano_DJ::BuildMidi() {

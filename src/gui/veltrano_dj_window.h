@@ -26,6 +26,8 @@ class QTimer;
 namespace vdj {
 
 class ConsoleMidiActions;
+class RemoteConsole;
+class RemoteServer;
 class MidiControlPage;
 class SoundInput;
 class TChannelOverviewPage;
@@ -104,6 +106,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TBeatManForm* beatManager() const { return beatMan_; }
   TAudioAnalysisPage* audioPage() const { return audioPage_; }
   TOptionPage* optionPage() const { return optionPage_; }
+  RemoteServer* remote() const { return remote_; }
   TDeviceSetupForm* deviceSetup() const { return deviceSetup_; }
   TParsSetupForm* parsSetup() const { return parsSetup_; }
   TFogSetupForm* fogSetup() const { return fogSetup_; }
@@ -169,6 +172,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void BuildSetupWindows();
   void BuildPages();
   void BuildMidi();
+  void BuildRemote();
   void ReplacePage(int index, QWidget* page);
   void ListAudioInputs();
   void AudioStreamTimerTimer();
@@ -232,6 +236,8 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TChannelOverviewPage* overview_ = nullptr;
   MidiControlPage* midiPage_ = nullptr;
   std::unique_ptr<ConsoleMidiActions> midiActions_;
+  std::unique_ptr<RemoteConsole> remoteConsole_;
+  RemoteServer* remote_ = nullptr;
   TSamControl* sam_ = nullptr;
   TKaleidoscopefrm* kaleidoscope_ = nullptr;
   TFigurenDialogfrm* figureDialog_ = nullptr;

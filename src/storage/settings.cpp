@@ -70,6 +70,12 @@ Fields SetupFields(SetupSettings& s) {
   Add(f, S, "BlackOut restore", &s.BlackOutRestore);
   Add(f, S, "Switch Standby", &s.SwitchStandby);
   Add(f, S, "SyncButton Default", &s.SyncButtonDefault);
+  Add(f, S, "RemoteOn", &s.RemoteOn);
+  Add(f, S, "RemotePort", &s.RemotePort);
+  Add(f, S, "RemotePin", &s.RemotePin);
+  Add(f, S, "RemoteAnyNet", &s.RemoteAnyNet);
+  Add(f, S, "OscOn", &s.OscOn);
+  Add(f, S, "OscPort", &s.OscPort);
   for (int i = 0; i <= 16; ++i) Add(f, "TiltPan", "Data" + std::to_string(i), &s.TiltPan[static_cast<std::size_t>(i)]);
   return f;
 }

@@ -62,6 +62,13 @@ struct SetupSettings {
   bool BlackOutRestore = true;
   bool SwitchStandby = true;
   bool SyncButtonDefault = true;
+  // The remote page and OSC input; both off until the user switches them on.
+  bool RemoteOn = false;
+  std::int32_t RemotePort = 8080;
+  std::string RemotePin;       // six digits, made once when missing
+  bool RemoteAnyNet = false;   // also serve addresses outside the local network
+  bool OscOn = false;
+  std::int32_t OscPort = 9000;
   std::array<std::int32_t, 17> TiltPan{};  // "Data0".."Data16", kept and written back unchanged
 };
 

@@ -83,6 +83,8 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   b.ColorButton = 5, b.WindowsSize = true, b.SamVisible = true, b.SamParent = 10, b.ShowHint = false;
   b.SyncDevice = false, b.CheckDefault = false, b.ShowHintDelay = 9, b.ShowHintHold = 30, b.BlackStart = true;
   b.BlackOutRestore = false, b.SwitchStandby = false, b.SyncButtonDefault = false, b.TiltPan[16] = 99;
+  b.RemoteOn = true, b.RemotePort = 8123, b.RemotePin = "042917", b.RemoteAnyNet = true, b.OscOn = true;
+  b.OscPort = 9123;
   AudioSettings c;
   c.SCB[1] = 1, c.FQ1[7] = 2, c.FQ2[1] = 3, c.CheckLedAnalog = true, c.AnalogLevel = 4, c.ShowMode = false;
   c.CheckBoost = false, c.autoGain = false, c.BandSel = 3, c.ManBeat[2] = 5, c.AudioSource = 1;
@@ -110,12 +112,18 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(b2.ColorButton, 5);
   EXPECT_FALSE(b2.SyncButtonDefault);
   EXPECT_EQ(b2.TiltPan[16], 99);
+  EXPECT_TRUE(b2.RemoteOn);
+  EXPECT_EQ(b2.RemotePort, 8123);
+  EXPECT_EQ(b2.RemotePin, "042917") << "leading zeros kept";
+  EXPECT_TRUE(b2.RemoteAnyNet);
+  EXPECT_TRUE(b2.OscOn);
+  EXPECT_EQ(b2.OscPort, 9123);
   EXPECT_EQ(c2.FQ1[7], 2);
   EXPECT_EQ(c2.AudioSource, 1);
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 32u + 17u + 30u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 30u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {

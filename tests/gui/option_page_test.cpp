@@ -5,10 +5,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include "console/startup.h"
+#include "console/remote_control.h"
 #include "gui/option_page.h"
+#include "gui/remote_server.h"
 #include "gui/veltrano_dj_window.h"
 #include "gui/widgets/led_button.h"
 
@@ -121,6 +126,74 @@ class OptionPageTest : public QObject {
       QTest::qWait(50);
       w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/option_page_silver.png"));
     }
+    w.hooks().confirmClose = [] { return true; };
+  }
+
+  // The remote box starts and stops the page and OSC at once; OSC reaches the console.
+  void remoteSwitchesOnAndOff() {
+    auto show = std::make_unique<Show>();
+    NewProject(show->Project());
+    NewGroupProgramLibrary(show->Library());
+    ShowStartup(*show);
+    SetupSettings setup;
+    setup.RemotePin = "314159";
+    TVeltrano_DJ::Options o;
+    o.setup = &setup;
+    TVeltrano_DJ w(*show, o);
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    TOptionPage* page = w.optionPage();
+    QVERIFY(!page->CheckRemote->isChecked());
+    QCOMPARE(w.remote()->HttpPort(), quint16(0));
+    QCOMPARE(w.remote()->OscPort(), quint16(0));
+    QVERIFY(page->RemotePinLabel->text().contains(QStringLiteral("314159")));
+
+    auto freePort = [] {
+      QTcpServer probe;
+      probe.listen(QHostAddress::LocalHost, 0);
+      return probe.serverPort();
+    };
+    const quint16 http = freePort();
+    page->RemotePort->setValue(http);
+    page->CheckRemote->setChecked(true);
+    QVERIFY(setup.RemoteOn);
+    QCOMPARE(setup.RemotePort, int(http));
+    QCOMPARE(w.remote()->HttpPort(), http);
+    QVERIFY2(page->RemoteStatus->text().contains(QStringLiteral(":%1/").arg(http)), qPrintable(page->RemoteStatus->text()));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, http);
+    QVERIFY(probe.waitForConnected(2000));
+    probe.close();
+
+    // The port is taken by someone else: the page says so and nothing is served.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::Any, 0));
+    page->RemotePort->setValue(squatter.serverPort());
+    emit page->RemotePort->editingFinished();
+    QCOMPARE(w.remote()->HttpPort(), quint16(0));
+    QVERIFY2(page->RemoteStatus->text().contains(QStringLiteral("in use")), qPrintable(page->RemoteStatus->text()));
+    page->CheckRemote->setChecked(false);
+    QVERIFY(!setup.RemoteOn);
+
+    const quint16 oscPort = freePort();
+    page->OscPort->setValue(oscPort);
+    page->CheckOsc->setChecked(true);
+    QCOMPARE(w.remote()->OscPort(), oscPort);
+    QCOMPARE(show->Console.StandbyOn, 1);
+    const auto datagram = EncodeOsc({"/vdj/standby", {{'i', 0, 0, {}}}});
+    QUdpSocket sender;
+    sender.writeDatagram(reinterpret_cast<const char*>(datagram.data()), qint64(datagram.size()), QHostAddress::LocalHost,
+                         oscPort);
+    QTRY_COMPARE(show->Console.StandbyOn, 0);
+    if (const QByteArray shots = qgetenv("VDJ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+      page->CheckRemote->setChecked(true);
+      w.show();
+      w.findChild<QPushButton*>(QStringLiteral("SetupButton"))->click();
+      QTest::qWait(50);
+      w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/option_page_remote.png"));
+    }
+    page->CheckOsc->setChecked(false);
+    QCOMPARE(w.remote()->OscPort(), quint16(0));
     w.hooks().confirmClose = [] { return true; };
   }
 };

@@ -1,5 +1,6 @@
 // Turns the Markdown manual into the PDF that ships in the program folder: manual_pdf SOURCE.md OUT.pdf
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     font.setPointSizeF(10);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(QStringLiteral("table { border-collapse: collapse; } th, td { padding: 3px; }"));
+    // Pictures are named relative to the manual's folder.
+    doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(source.fileName()).absolutePath() + QLatin1Char('/')));
     doc.setMarkdown(markdown);
     doc.print(&writer);
 
