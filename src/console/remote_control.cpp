@@ -374,6 +374,14 @@ bool IsLocalNetworkAddress(const std::array<std::uint8_t, 16>& b) {
 
 PinGate::Result PinGate::Try(const std::string& from, const std::string& pin, std::int64_t nowMs,
                              std::int64_t* waitMs) {
+  if (tries_.size() >= 4096 && !tries_.count(from)) {
+    // Many senders at once: forget those whose wait is over; a full table makes new ones wait.
+    std::erase_if(tries_, [nowMs](const auto& e) { return e.second.nextMs <= nowMs; });
+    if (tries_.size() >= 4096) {
+      if (waitMs) *waitMs = 1000;
+      return Result::Wait;
+    }
+  }
   Tries& t = tries_[from];
   if (nowMs < t.nextMs) {
     if (waitMs) *waitMs = t.nextMs - nowMs;
@@ -391,7 +399,6 @@ PinGate::Result PinGate::Try(const std::string& from, const std::string& pin, st
   const std::int64_t delay = std::min<std::int64_t>(60000, 1000LL << (t.wrong - 1));
   t.nextMs = nowMs + delay;
   if (waitMs) *waitMs = delay;
-  if (tries_.size() > 4096) tries_.clear();  // a flood of senders cannot grow this without end
   return Result::Wrong;
 }
 

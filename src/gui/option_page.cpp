@@ -152,7 +152,8 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   // Remote page for a phone and OSC input; both off until switched on here.
   auto* remote = new QGroupBox(tr("remote control"), this);
   auto* r = new QGridLayout(remote);
-  CheckRemote = new QCheckBox(tr("remote page, port"), remote);
+  CheckRemote = new QCheckBox(tr("remote page"), remote);
+  CheckRemote->setToolTip(tr("a page for phones on the local network, at the port beside"));
   CheckRemote->setObjectName(QStringLiteral("CheckRemote"));
   r->addWidget(CheckRemote, 0, 0);
   auto portBox = [remote](const char* name) {
@@ -167,10 +168,12 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   RemotePinLabel->setObjectName(QStringLiteral("RemotePinLabel"));
   RemotePinLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   r->addWidget(RemotePinLabel, 1, 0, 1, 2);
-  CheckRemoteAnyNet = new QCheckBox(tr("also outside the local network"), remote);
+  CheckRemoteAnyNet = new QCheckBox(tr("any network"), remote);
+  CheckRemoteAnyNet->setToolTip(tr("also serve addresses outside the local network"));
   CheckRemoteAnyNet->setObjectName(QStringLiteral("CheckRemoteAnyNet"));
   r->addWidget(CheckRemoteAnyNet, 2, 0, 1, 2);
-  CheckOsc = new QCheckBox(tr("OSC in, port"), remote);
+  CheckOsc = new QCheckBox(tr("OSC input"), remote);
+  CheckOsc->setToolTip(tr("OSC messages over UDP at the port beside"));
   CheckOsc->setObjectName(QStringLiteral("CheckOsc"));
   r->addWidget(CheckOsc, 3, 0);
   OscPort = portBox("OscPort");

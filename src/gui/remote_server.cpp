@@ -125,8 +125,8 @@ QString RemoteServer::Apply(const SetupSettings& s) {
         QByteArray token = QByteArray(16, '\0');
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(token.data()), 4);
         token = token.toHex();
-        if (sessions_.size() >= kMaxSessions) sessions_.clear();
-        sessions_.insert(token);
+        if (sessions_.size() >= kMaxSessions) sessions_.removeFirst();
+        sessions_.append(token);
         QHttpServerResponse ok = Json("{\"ok\":true}", QHttpServerResponse::StatusCode::Ok);
         ok.setHeader("Set-Cookie", QByteArray(kCookie) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict");
         return ok;
@@ -196,6 +196,8 @@ void RemoteServer::NewSocket() {
       continue;
     }
     ws->setParent(this);
+    ws->setMaxAllowedIncomingMessageSize(1024);
+    ws->setMaxAllowedIncomingFrameSize(1024);
     pages_.push_back(ws);
     connect(ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
       if (text.size() > 64) return;

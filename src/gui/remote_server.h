@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +48,7 @@ class RemoteServer : public QObject {
   QUdpSocket* osc_ = nullptr;
   QTimer* poll_;
   std::vector<QWebSocket*> pages_;
-  QSet<QByteArray> sessions_;
+  QList<QByteArray> sessions_;  // oldest first
   std::unique_ptr<PinGate> gate_;
   std::string pin_;
   QElapsedTimer clock_;

@@ -265,6 +265,13 @@ TEST(RemotePin, WrongTriesWaitLongerEachTime) {
   EXPECT_EQ(gate.Try("a", "000000", now, &wait), PinGate::Result::Wrong);
   EXPECT_EQ(wait, 1000) << "a right PIN starts again from one second";
   EXPECT_EQ(PinGate("").Try("c", "", 0), PinGate::Result::Wrong) << "no PIN set: nobody gets in";
+
+  // Thousands of sending addresses cannot wipe the waits: a full table makes new senders wait too.
+  PinGate many("123456");
+  for (int i = 0; i < 4096; ++i) many.Try("x" + std::to_string(i), "000000", 0);
+  EXPECT_EQ(many.Try("new", "123456", 10), PinGate::Result::Wait);
+  EXPECT_EQ(many.Try("x7", "123456", 10), PinGate::Result::Wait) << "a known sender still waits";
+  EXPECT_EQ(many.Try("new", "123456", 1000), PinGate::Result::Ok) << "senders whose wait is over are forgotten";
 }
 
 TEST(RemoteAddress, OnlyTheLocalNetwork) {
