@@ -1,6 +1,7 @@
 #include "gui/remote_server.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -13,12 +14,29 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace vdj {
 namespace {
 
 constexpr int kPollMs = 30;  // pages learn of console-side changes within this
 constexpr int kMaxSessions = 64;
 constexpr char kCookie[] = "vdjremote";
+
+// Presses and states are tiny and each is waited for: no Nagle delay on the page's connection.
+class LowDelayServer : public QTcpServer {
+ public:
+  using QTcpServer::QTcpServer;
+
+ protected:
+  void incomingConnection(qintptr fd) override {
+    int one = 1;
+    ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    QTcpServer::incomingConnection(fd);
+  }
+};
 
 QByteArray Resource(const char* name) {
   QFile f(QStringLiteral(":/remote/") + QLatin1String(name));
@@ -144,7 +162,12 @@ QString RemoteServer::Apply(const SetupSettings& s) {
       responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
     connect(http_.get(), &QHttpServer::newWebSocketConnection, this, &RemoteServer::NewSocket);
-    const quint16 port = http_->listen(QHostAddress::Any, static_cast<quint16>(s.RemotePort));
+    auto* tcp = new LowDelayServer(http_.get());
+    quint16 port = 0;
+    if (tcp->listen(QHostAddress::Any, static_cast<quint16>(s.RemotePort))) {
+      http_->bind(tcp);
+      port = tcp->serverPort();
+    }
     if (port == 0) {
       http_.reset();
       status << tr("Remote page: port %1 is in use or not allowed.").arg(s.RemotePort);
