@@ -1659,5 +1659,53 @@ drück mich</translation>
         <source>◀ drag the display onto a key to store</source>
         <translation>◀ Anzeige zum Speichern auf eine Taste ziehen</translation>
     </message>
+    <message>
+        <source>remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>remote page</source>
+        <translation>Fernbedienungsseite</translation>
+    </message>
+    <message>
+        <source>a page for phones on the local network, at the port beside</source>
+        <translation>eine Seite für Telefone im lokalen Netz, am Port daneben</translation>
+    </message>
+    <message>
+        <source>any network</source>
+        <translation>jedes Netz</translation>
+    </message>
+    <message>
+        <source>also serve addresses outside the local network</source>
+        <translation>auch Adressen außerhalb des lokalen Netzes bedienen</translation>
+    </message>
+    <message>
+        <source>OSC input</source>
+        <translation>OSC-Eingang</translation>
+    </message>
+    <message>
+        <source>OSC messages over UDP at the port beside</source>
+        <translation>OSC-Nachrichten über UDP am Port daneben</translation>
+    </message>
+    <message>
+        <source>PIN: %1</source>
+        <translation>PIN: %1</translation>
+    </message>
+    <message>
+        <source>Remote page: port %1 is in use or not allowed.</source>
+        <translation>Fernbedienungsseite: Port %1 ist belegt oder nicht erlaubt.</translation>
+    </message>
+    <message>
+        <source>Remote page: %1</source>
+        <translation>Fernbedienungsseite: %1</translation>
+    </message>
+    <message>
+        <source>OSC: port %1 is in use or not allowed.</source>
+        <translation>OSC: Port %1 ist belegt oder nicht erlaubt.</translation>
+    </message>
+    <message>
+        <source>OSC: UDP port %1</source>
+        <translation>OSC: UDP-Port %1</translation>
+    </message>
 </context>
 </TS>
