@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(QStringLiteral("table { border-collapse: collapse; } th, td { padding: 3px; }"));
     // Pictures are named relative to the manual's folder.
-    doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(source.fileName()).absolutePath() + QLatin1Char('/')));
+    doc.setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(QFileInfo(source.fileName()).absoluteFilePath()).toString());
     doc.setMarkdown(markdown);
     doc.print(&writer);
 
