@@ -318,7 +318,9 @@ bool RemoteConsole::Apply(const RemoteCommand& c) {
       if ((acted = (c.value == 1) != (con.FogRunning.load() != 0))) controls_.FogGo(Press::Left);
       break;
   }
-  if (acted && changed) changed();
+  // A recall and a bank switch redraw the console through their own hooks.
+  const bool redrawn = c.action == RemoteAction::Function || c.action == RemoteAction::Bank;
+  if (acted && changed && !redrawn) changed();
   return acted;
 }
 
