@@ -16,6 +16,7 @@ packages=(
   librtmidi-dev jackd2
   qlcplus-data
   chromium
+  ableton-link-dev
 )
 
 missing=()
