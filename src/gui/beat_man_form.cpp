@@ -58,6 +58,12 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   XButtonLED1 = new QPushButton("Tab-Synchron", this);
   ManBeatTimer = new HighResTimer(this);
   ManBeatTimer->setInterval(500);
+  ButtonLink = new QPushButton("Link", this);
+  ButtonLink->setCheckable(true);
+  ButtonLink->setToolTip(tr("join the Link session on the local network"));
+  LabelSource = new QLabel(this);
+  LabelSource->setAlignment(Qt::AlignCenter);
+  Link = new LinkClock(beats_, *ManBeatTimer, this);
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 4, 4, 4);
@@ -75,6 +81,8 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   }
   grid->addWidget(XButtonLED4, 5, 0, 1, 2);
   grid->addWidget(XButtonLED1, 5, 2, 1, 2);
+  grid->addWidget(ButtonLink, 6, 0, 1, 1);
+  grid->addWidget(LabelSource, 6, 1, 1, 3);
 
   out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
   out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
@@ -83,6 +91,22 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
     ManBeatTimer->setEnabled(on);
   };
   out.stateChanged = [this] { Refresh(); };
+  out.publishTempo = [this](int bpm10) { Link->PublishTempo(bpm10); };
+  out.sessionBeat = [this](double& beat, double& bpm) { return Link->SessionBeat(beat, bpm); };
+  Link->onChanged = [this] { Refresh(); };
+  connect(ButtonLink, &QPushButton::clicked, this, [this](bool on) {
+    if (on)
+      Link->Join();
+    else
+      Link->Leave();
+    Refresh();
+  });
+  // A session chosen last time is joined again once the window is up.
+  if (beats_.Source() == TempoSource::Link)
+    QTimer::singleShot(0, this, [this] {
+      if (!Link->Joined()) Link->Join();
+      Refresh();
+    });
 
   connect(ManBeatTimer, &HighResTimer::timeout, this, [this] { beats_.ManBeatTimerTimer(); });
   connect(ButtonStart, &QPushButton::clicked, this, [this] { beats_.ButtonStart1Click(); });
@@ -128,6 +152,10 @@ void TBeatManForm::Refresh() {
   ImgButtonAudioLive->setStyleSheet(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
   LabelAudioIn->setStyleSheet(beats_.AudioLive() ? "color:lime;" : "color:red;");
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
+  ButtonLink->setChecked(Link->Joined());
+  QString source = tr(TempoSourceText(beats_.Source()));
+  if (Link->Joined()) source = tr("Link, %n peer(s)", nullptr, Link->Peers());
+  LabelSource->setText(source);
 }
 
 }  // namespace vdj

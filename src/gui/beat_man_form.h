@@ -9,6 +9,7 @@
 #include <array>
 
 #include "platform/high_res_timer.h"
+#include "platform/link_clock.h"
 #include "sound/show_beat_outputs.h"
 
 namespace vdj {
@@ -67,6 +68,9 @@ class TBeatManForm : public QWidget {
   QPushButton* XButtonLED4;  // "Tab"
   QPushButton* XButtonLED1;  // "Tab-Synchron"
   HighResTimer* ManBeatTimer;
+  QPushButton* ButtonLink;  // joins and leaves the Link session
+  QLabel* LabelSource;      // what drives the tempo
+  LinkClock* Link;
 
  private:
   void Refresh();

@@ -341,6 +341,8 @@ bool SetAudioSettingByKey(AudioSettings& s, const std::string& key, const std::s
     s.BandSel = v;
   } else if (key == "AudioSource") {
     s.AudioSource = v;
+  } else if (key == "TempoSource") {
+    s.TempoSource = v;
   } else {
     return false;
   }

@@ -27,17 +27,66 @@ std::int64_t DivRoundEven(std::int64_t num, std::int64_t den) {
 
 }  // namespace
 
-BeatManager::BeatManager(BeatOutputs* out) : out_(out ? out : &none_) { SetBeatTempo(1200); }
+BeatManager::BeatManager(BeatOutputs* out) : out_(out ? out : &none_) {
+  following_ = true;  // the starting tempo is nobody's choice
+  SetBeatTempo(1200);
+  following_ = false;
+}
 
 void BeatManager::SetOutputs(BeatOutputs* out) { out_ = out ? out : &none_; }
 
 void BeatManager::ApplySettings(const AudioSettings& s) {
   // A stored preset of 0 would divide by zero in SetBeatTempo; presets are held to the tempo entry's range.
   for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
+  source_ = TempoSourceFromInt(s.TempoSource);
 }
 
 void BeatManager::StoreSettings(AudioSettings& s) const {
   for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
+  s.TempoSource = static_cast<int>(source_);
+}
+
+void BeatManager::SetSource(TempoSource s) {
+  source_ = s;
+  out_->StateChanged();
+}
+
+void BeatManager::Chosen(TempoSource s) {
+  // An outside source stays in charge; what the console sets is published to it instead.
+  if (source_ == TempoSource::Link || source_ == TempoSource::MidiClock || source_ == s) return;
+  source_ = s;
+  out_->StateChanged();
+}
+
+void BeatManager::FollowSession(double bpm) {
+  source_ = TempoSource::Link;
+  FollowTempo(bpm);
+  if (!manualBeatOn_) {
+    if (audioLive_) StopAudioHere();
+    manualBeatOn_ = true;
+    TimerOn();
+  }
+  // The next step lands on the session's next beat, not a beat's length from the last step.
+  PlanInterval();
+  out_->ManualTimer(true, timerInterval_);
+  out_->StateChanged();
+}
+
+void BeatManager::FollowTempo(double bpm) {
+  const int bpm10 = static_cast<int>(std::lround(bpm * 10));
+  following_ = true;
+  if (bpm10 != beatBpm10_) {
+    SetBeatTempo(bpm10);
+    Show();
+  }
+  following_ = false;
+}
+
+void BeatManager::ClockBeat() { Step(); }
+
+void BeatManager::PlanInterval() {
+  double beat = 0, bpm = 0;
+  if (out_->SessionBeat(beat, bpm)) timerInterval_ = SteeredIntervalMs(beat, bpm);
 }
 
 void BeatManager::SetBeatTempo(int bpm10) {
@@ -47,7 +96,10 @@ void BeatManager::SetBeatTempo(int bpm10) {
   beatMs_ = static_cast<int>(ms);
   beatTenths_ = static_cast<int>(RoundEven(ms * 10 - beatMs_ * 10));
   // A running clock takes the new beat from its last beat on, in phase with the tenths pattern.
+  // A joined session takes the tempo before the clock is steered by it.
+  if (!following_) out_->PublishTempo(bpm10);
   timerInterval_ = tenthPhase_ <= beatTenths_ ? beatMs_ + 1 : beatMs_;
+  PlanInterval();
   if (timerEnabled_) out_->ManualTimer(true, timerInterval_);
 }
 
@@ -70,7 +122,12 @@ void BeatManager::ManBeatTimerTimer() {
   }
   tenthPhase_ = tenthPhase_ >= 10 ? 1 : tenthPhase_ + 1;
   timerInterval_ = tenthPhase_ <= beatTenths_ ? beatMs_ + 1 : beatMs_;
+  PlanInterval();
   if (timerEnabled_) out_->ManualTimer(true, timerInterval_);
+  Step();
+}
+
+void BeatManager::Step() {
   out_->SetGroupBeatBpm(beatBpm10_);
   for (int g = 1; g <= 3; ++g)
     if (out_->GroupClockMode(g) == 3) out_->BeatTrigger(g);
@@ -110,6 +167,7 @@ void BeatManager::TrackAudioTempo(Stamp10 now) {
   const int avg = static_cast<int>(RoundEven(sum / audioCount_ - 10));
   if (audioPos_ == 16 || audioCount_ == 8) {
     if (timerEnabled_) {
+      Chosen(TempoSource::Audio);
       SetBeatTempo(avg);
       Show();
     }
@@ -134,6 +192,7 @@ void BeatManager::TapSync(Stamp10 now) {
   tapTempos_[static_cast<std::size_t>(tapPos_ - 1)] = static_cast<int>(t);
   int sum = 0;
   for (int i = 0; i < tapCount_; ++i) sum += tapTempos_[static_cast<std::size_t>(i)];
+  Chosen(TempoSource::Tap);
   SetBeatTempo(sum / tapCount_);
   Show();
 }
@@ -150,6 +209,7 @@ void BeatManager::BeatTempoStep(bool up) {
   int v = beatBpm10_ + (up ? 1 : -1);
   if (v < 100) v = 200;
   if (v > kTempoMax) v = kTempoMax;
+  Chosen(TempoSource::Manual);
   SetBeatTempo(v);
   Show();
 }
@@ -203,6 +263,7 @@ std::string BeatManager::MaskEditChange(const std::string& text) {
   v = number ? std::stoi(text) : 1200;
   if (v > kTempoMax) v = kTempoMax;
   if (v < kTempoMin) v = kTempoMin;
+  Chosen(TempoSource::Manual);
   SetBeatTempo(v);
   Show();
   return FourDigits(v);
@@ -213,6 +274,7 @@ void BeatManager::PresetClick(int k) {
   const int p = presets_[static_cast<std::size_t>(k - 1)];
   detectedBpm10_ = p;
   out_->BeatTick(p);
+  Chosen(TempoSource::Manual);
   SetBeatTempo(p);
   Show();
   out_->StateChanged();

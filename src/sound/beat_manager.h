@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/tempo_sync.h"
 #include "storage/settings.h"
 
 namespace vdj {
@@ -33,6 +34,10 @@ class BeatOutputs {
   virtual void StopAudio() {}
   // Something visible changed: Start/Stop caption, audio indicator, preset captions.
   virtual void StateChanged() {}
+  // A tempo set in the console, for a joined session to take over.
+  virtual void PublishTempo(int /*bpm10*/) {}
+  // While a session steers the clock: its beat at the manual timer's last deadline and its tempo.
+  virtual bool SessionBeat(double& /*beat*/, double& /*bpm*/) const { return false; }
 };
 
 class BeatManager {
@@ -61,6 +66,16 @@ class BeatManager {
   // Drop on preset k; only the tempo display is accepted as a source.
   void PresetDrop(int k, bool sourceIsTempoDisplay);
 
+  // What drives the tempo; Link and MIDI clock hold it until switched back.
+  TempoSource Source() const { return source_; }
+  void SetSource(TempoSource s);
+  // Link joined: the clock runs, steered onto the session's beats.
+  void FollowSession(double bpm);
+  // A tempo from outside (session or clock), not published back.
+  void FollowTempo(double bpm);
+  // One beat of an outside clock: the steps the manual clock would make, without its timer.
+  void ClockBeat();
+
   bool ManualBeatOn() const { return manualBeatOn_; }
   bool TimerEnabled() const { return timerEnabled_; }
   int TimerInterval() const { return timerInterval_; }
@@ -80,9 +95,14 @@ class BeatManager {
   void TimerOn();
   void TimerOff();
   void Show();
+  void Step();
+  void PlanInterval();
+  void Chosen(TempoSource s);
 
   BeatOutputs* out_;
   BeatOutputs none_;
+  TempoSource source_ = TempoSource::Manual;
+  bool following_ = false;
   bool manualBeatOn_ = false;
   bool timerEnabled_ = false;
   int timerInterval_ = 500;

@@ -20,6 +20,8 @@ class ShowBeatOutputs : public BeatOutputs {
   std::function<void(bool enabled, int intervalMs)> manualTimer;
   std::function<void(int bpm10)> showTempo;
   std::function<void()> startAudio, stopAudio, stateChanged;
+  std::function<void(int bpm10)> publishTempo;
+  std::function<bool(double& beat, double& bpm)> sessionBeat;
 
   int GroupClockMode(int g) const override { return console_.GroupClockMode[static_cast<std::size_t>(g)]; }
   void SetGroupBeatBpm(int bpm10) override {
@@ -33,6 +35,8 @@ class ShowBeatOutputs : public BeatOutputs {
   void StartAudio() override { if (startAudio) startAudio(); }
   void StopAudio() override { if (stopAudio) stopAudio(); }
   void StateChanged() override { if (stateChanged) stateChanged(); }
+  void PublishTempo(int bpm10) override { if (publishTempo) publishTempo(bpm10); }
+  bool SessionBeat(double& beat, double& bpm) const override { return sessionBeat && sessionBeat(beat, bpm); }
 
  private:
   ConsoleState& console_;

@@ -85,6 +85,8 @@ struct AudioSettings {
   std::int32_t BandSel = 1;
   Arr1<std::int32_t, 4> ManBeat{{300, 600, 1200, 2500}};  // "ManBeat1".."ManBeat4"
   std::int32_t AudioSource = 0;
+  // What drives the tempo: 0 manual, 1 tap, 2 audio, 3 Link, 4 MIDI clock.
+  std::int32_t TempoSource = 0;
 };
 
 // Readers start from the defaults and read the keys in order; a missing key keeps

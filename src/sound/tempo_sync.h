@@ -1,0 +1,56 @@
+// Following an outside tempo: the source shown, steering the manual clock onto a session's
+// beats, and turning a 24-pulse MIDI clock into beats and a steady tempo.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vdj {
+
+// Stored as its number; unknown numbers read as Manual.
+enum class TempoSource { Manual = 0, Tap = 1, Audio = 2, Link = 3, MidiClock = 4 };
+TempoSource TempoSourceFromInt(int v);
+// The text the beat manager shows.
+const char* TempoSourceText(TempoSource s);
+
+// The beats a steered clock aims for are quarter notes; a bar is this many of them.
+constexpr double kLinkQuantum = 4.0;
+
+// Milliseconds from a tick whose deadline lay at `beatAtDeadline` on a session running at
+// `bpm` to the session's next beat: a tick just before or after a beat counts as that beat,
+// so the next one is aimed for, never the same one twice. At least 1.
+int SteeredIntervalMs(double beatAtDeadline, double bpm);
+
+// A MIDI clock (24 pulses per quarter note) as beats and a tempo. Times in microseconds.
+class MidiClockFollower {
+ public:
+  struct Result {
+    bool beat = false;          // this pulse starts a quarter note
+    bool tempoKnown = false;    // bpm holds a measured tempo
+    double bpm = 0;
+  };
+  // 0xF8; ignored while stopped.
+  Result Pulse(std::int64_t micros);
+  // 0xFA: the next pulse is the first beat.
+  void Start();
+  // 0xFC.
+  void Stop();
+  // 0xFB: pulses count on from where Stop left them.
+  void Continue();
+  bool Running() const { return running_; }
+  double Bpm() const { return bpm_; }
+
+ private:
+  static constexpr int kPpqn = 24;
+  static constexpr int kWindow = 2 * kPpqn;  // two beats of pulse times are averaged
+  void ForgetTimes() { count_ = 0; }
+
+  bool running_ = true;  // gear already playing sends pulses without a Start
+  std::int64_t pulse_ = 0;
+  std::array<std::int64_t, kWindow + 1> times_{};
+  int count_ = 0, head_ = 0;
+  double bpm_ = 0;
+};
+
+}  // namespace vdj
