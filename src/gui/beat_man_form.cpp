@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -61,6 +62,10 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   ButtonLink = new QPushButton("Link", this);
   ButtonLink->setCheckable(true);
   ButtonLink->setToolTip(tr("join the Link session on the local network"));
+  ButtonMidiClock = new QPushButton("MIDI", this);
+  ButtonMidiClock->setCheckable(true);
+  ButtonMidiClock->setToolTip(tr("follow the clock of a MIDI input"));
+  ClockIn = new MidiInput(this);
   LabelSource = new QLabel(this);
   LabelSource->setAlignment(Qt::AlignCenter);
   Link = new LinkClock(beats_, *ManBeatTimer, this);
@@ -81,8 +86,9 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   }
   grid->addWidget(XButtonLED4, 5, 0, 1, 2);
   grid->addWidget(XButtonLED1, 5, 2, 1, 2);
-  grid->addWidget(ButtonLink, 6, 0, 1, 1);
-  grid->addWidget(LabelSource, 6, 1, 1, 3);
+  grid->addWidget(ButtonLink, 6, 0, 1, 2);
+  grid->addWidget(ButtonMidiClock, 6, 2, 1, 2);
+  grid->addWidget(LabelSource, 7, 0, 1, 4);
 
   out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
   out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
@@ -95,18 +101,37 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   out.sessionBeat = [this](double& beat, double& bpm) { return Link->SessionBeat(beat, bpm); };
   Link->onChanged = [this] { Refresh(); };
   connect(ButtonLink, &QPushButton::clicked, this, [this](bool on) {
-    if (on)
+    if (on) {
+      StopMidiClock();
       Link->Join();
-    else
+    } else {
       Link->Leave();
+    }
     Refresh();
   });
-  // A session chosen last time is joined again once the window is up.
-  if (beats_.Source() == TempoSource::Link)
-    QTimer::singleShot(0, this, [this] {
-      if (!Link->Joined()) Link->Join();
-      Refresh();
-    });
+  ClockIn->onClock = [this](std::uint8_t status, std::int64_t micros) { beats_.MidiClockMessage(status, micros); };
+  ClockIn->onDeviceLost = [this](const std::string& text) {
+    StopMidiClock();
+    LabelSource->setToolTip(QString::fromStdString(text));
+  };
+  connect(ButtonMidiClock, &QPushButton::clicked, this, [this](bool on) {
+    if (!on) {
+      StopMidiClock();
+      return;
+    }
+    QMenu menu(this);
+    for (const std::string& name : MidiInput::ListInputs()) menu.addAction(QString::fromStdString(name));
+    if (menu.isEmpty()) menu.addAction(tr("no MIDI input"))->setEnabled(false);
+    QAction* chosen = menu.exec(ButtonMidiClock->mapToGlobal(QPoint(0, ButtonMidiClock->height())));
+    if (!chosen || !FollowMidiClock(chosen->text().toStdString())) Refresh();
+  });
+  // The source chosen last time is taken up again once the window is up.
+  QTimer::singleShot(0, this, [this] {
+    if (beats_.Source() == TempoSource::Link && !Link->Joined()) Link->Join();
+    if (beats_.Source() == TempoSource::MidiClock && !ClockIn->IsOpen() && !FollowMidiClock(beats_.MidiClockDevice()))
+      beats_.FollowMidiClock(false);
+    Refresh();
+  });
 
   connect(ManBeatTimer, &HighResTimer::timeout, this, [this] { beats_.ManBeatTimerTimer(); });
   connect(ButtonStart, &QPushButton::clicked, this, [this] { beats_.ButtonStart1Click(); });
@@ -125,6 +150,25 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   ShowTempo(beats_.BeatBpm10());
   MaskEdit->setText(QString::fromStdString(FourDigits(beats_.BeatBpm10())));
   FlashBeatLamp(0);
+  Refresh();
+}
+
+bool TBeatManForm::FollowMidiClock(const std::string& device) {
+  if (device.empty() || !ClockIn->Open(device)) {
+    LabelSource->setToolTip(QString::fromStdString(ClockIn->LastError));
+    return false;
+  }
+  if (Link->Joined()) Link->Leave();
+  beats_.SetMidiClockDevice(device);
+  beats_.FollowMidiClock(true);
+  LabelSource->setToolTip(QString::fromStdString(device));
+  Refresh();
+  return true;
+}
+
+void TBeatManForm::StopMidiClock() {
+  ClockIn->Close();
+  beats_.FollowMidiClock(false);
   Refresh();
 }
 
@@ -153,6 +197,7 @@ void TBeatManForm::Refresh() {
   LabelAudioIn->setStyleSheet(beats_.AudioLive() ? "color:lime;" : "color:red;");
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
   ButtonLink->setChecked(Link->Joined());
+  ButtonMidiClock->setChecked(ClockIn->IsOpen());
   QString source = tr(TempoSourceText(beats_.Source()));
   if (Link->Joined()) source = tr("Link, %n peer(s)", nullptr, Link->Peers());
   LabelSource->setText(source);

@@ -10,6 +10,7 @@
 
 #include "platform/high_res_timer.h"
 #include "platform/link_clock.h"
+#include "platform/midi_input.h"
 #include "sound/show_beat_outputs.h"
 
 namespace vdj {
@@ -69,11 +70,16 @@ class TBeatManForm : public QWidget {
   QPushButton* XButtonLED1;  // "Tab-Synchron"
   HighResTimer* ManBeatTimer;
   QPushButton* ButtonLink;  // joins and leaves the Link session
+  QPushButton* ButtonMidiClock;  // follows the clock of a MIDI input chosen from its menu
   QLabel* LabelSource;      // what drives the tempo
+  MidiInput* ClockIn;
   LinkClock* Link;
 
  private:
   void Refresh();
+  // Opens the input and follows its clock; false (with the reason shown) when it cannot be opened.
+  bool FollowMidiClock(const std::string& device);
+  void StopMidiClock();
   void ShowTempo(int bpm10);
   void FlashBeatLamp(int ms);
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <RtMidi.h>
+#include <chrono>
 #include <unistd.h>
 
 namespace vdj {
@@ -83,7 +84,7 @@ bool MidiInput::Open(const std::string& deviceName) {
       const std::vector<std::string> names = Names(*in);
       for (unsigned i = 0; i < names.size(); ++i) {
         if (names[i] != deviceName) continue;
-        in->ignoreTypes(true, true, true);
+        in->ignoreTypes(true, false, true);  // clock pulses go to onClock
         in->setCallback(&MidiInput::Callback, this);
         in->openPort(i, kPortName);
         in_ = std::move(in);
@@ -115,18 +116,34 @@ void MidiInput::Callback(double, std::vector<unsigned char>* message, void* self
   if (!message || message->empty()) return;
   const std::vector<unsigned char>& m = *message;
   if (m[0] < 0x80 || m[0] == 0xF0 || m[0] == 0xF7) return;  // no running status, no SysEx
+  auto* input = static_cast<MidiInput*>(self);
+  const unsigned generation = input->generation_;
+  if (m[0] == 0xF8 || m[0] == 0xFA || m[0] == 0xFB || m[0] == 0xFC) {
+    // Stamped here: the UI thread may take a while to get to it.
+    const std::int64_t micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const std::uint8_t status = m[0];
+    QMetaObject::invokeMethod(
+        input, [input, generation, status, micros] { input->DeliverClock(generation, status, micros); },
+        Qt::QueuedConnection);
+    return;
+  }
+  if (m[0] == 0xF1 || m[0] == 0xF2 || m[0] == 0xF9) return;  // time code, song position, tick
   MidiEvent e;
   e.status = m[0];
   e.data1 = m.size() > 1 ? m[1] : 0;
   e.data2 = m.size() > 2 ? m[2] : 0;
-  auto* input = static_cast<MidiInput*>(self);
-  const unsigned generation = input->generation_;
   QMetaObject::invokeMethod(input, [input, generation, e] { input->Deliver(generation, e); }, Qt::QueuedConnection);
 }
 
 void MidiInput::Deliver(unsigned generation, MidiEvent e) {
   if (generation != generation_ || !in_) return;
   if (onMessage) onMessage(e);
+}
+
+void MidiInput::DeliverClock(unsigned generation, std::uint8_t status, std::int64_t micros) {
+  if (generation != generation_ || !in_) return;
+  if (onClock) onClock(status, micros);
 }
 
 void MidiInput::CheckDevice() {

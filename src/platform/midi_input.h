@@ -3,6 +3,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,9 +38,12 @@ class MidiInput : public QObject {
 
   std::string LastError;
 
-  // Each channel or short system message, in arrival order, on the UI thread. SysEx, timing
-  // clock, time code and active sensing never arrive.
+  // Each channel or short system message, in arrival order, on the UI thread. SysEx, clock,
+  // time code, song position and active sensing never arrive.
   std::function<void(const MidiEvent&)> onMessage;
+  // Clock (0xF8), Start (0xFA), Continue (0xFB) and Stop (0xFC), on the UI thread, with the
+  // steady clock's microseconds at arrival; they never reach onMessage.
+  std::function<void(std::uint8_t status, std::int64_t micros)> onClock;
   // The open device vanished; it has been closed. The text says which and why.
   std::function<void(const std::string& statusText)> onDeviceLost;
 
@@ -48,6 +52,7 @@ class MidiInput : public QObject {
 
  private:
   void Deliver(unsigned generation, MidiEvent e);
+  void DeliverClock(unsigned generation, std::uint8_t status, std::int64_t micros);
   void CheckDevice();
   static void Callback(double stamp, std::vector<unsigned char>* message, void* self);
 

@@ -39,11 +39,13 @@ void BeatManager::ApplySettings(const AudioSettings& s) {
   // A stored preset of 0 would divide by zero in SetBeatTempo; presets are held to the tempo entry's range.
   for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
   source_ = TempoSourceFromInt(s.TempoSource);
+  midiClockDev_ = s.MidiClockDev;
 }
 
 void BeatManager::StoreSettings(AudioSettings& s) const {
   for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
   s.TempoSource = static_cast<int>(source_);
+  s.MidiClockDev = midiClockDev_;
 }
 
 void BeatManager::SetSource(TempoSource s) {
@@ -83,6 +85,37 @@ void BeatManager::FollowTempo(double bpm) {
 }
 
 void BeatManager::ClockBeat() { Step(); }
+
+void BeatManager::FollowMidiClock(bool on) {
+  if (on) {
+    if (audioLive_) StopAudioHere();
+    if (manualBeatOn_) {
+      manualBeatOn_ = false;
+      TimerOff();
+    }
+    midiClock_ = MidiClockFollower{};
+    source_ = TempoSource::MidiClock;
+  } else if (source_ == TempoSource::MidiClock) {
+    source_ = TempoSource::Manual;
+  }
+  out_->StateChanged();
+}
+
+void BeatManager::MidiClockMessage(std::uint8_t status, std::int64_t micros) {
+  if (source_ != TempoSource::MidiClock) return;
+  switch (status) {
+    case 0xFA: midiClock_.Start(); break;
+    case 0xFB: midiClock_.Continue(); break;
+    case 0xFC: midiClock_.Stop(); break;
+    case 0xF8: {
+      const MidiClockFollower::Result r = midiClock_.Pulse(micros);
+      if (r.tempoKnown) FollowTempo(r.bpm);
+      if (r.beat) Step();
+      break;
+    }
+    default: break;
+  }
+}
 
 void BeatManager::PlanInterval() {
   double beat = 0, bpm = 0;

@@ -75,6 +75,13 @@ class BeatManager {
   void FollowTempo(double bpm);
   // One beat of an outside clock: the steps the manual clock would make, without its timer.
   void ClockBeat();
+  // MIDI clock on: its pulses step and set the tempo, the manual clock stops. Off keeps the tempo.
+  void FollowMidiClock(bool on);
+  // 0xF8 clock, 0xFA Start, 0xFB Continue, 0xFC Stop at host time `micros`; others are ignored.
+  void MidiClockMessage(std::uint8_t status, std::int64_t micros);
+  // The MIDI input chosen for the clock, kept in the settings.
+  const std::string& MidiClockDevice() const { return midiClockDev_; }
+  void SetMidiClockDevice(const std::string& name) { midiClockDev_ = name; }
 
   bool ManualBeatOn() const { return manualBeatOn_; }
   bool TimerEnabled() const { return timerEnabled_; }
@@ -103,6 +110,8 @@ class BeatManager {
   BeatOutputs none_;
   TempoSource source_ = TempoSource::Manual;
   bool following_ = false;
+  MidiClockFollower midiClock_;
+  std::string midiClockDev_;
   bool manualBeatOn_ = false;
   bool timerEnabled_ = false;
   int timerInterval_ = 500;

@@ -43,7 +43,7 @@ class MidiClockFollower {
 
  private:
   static constexpr int kPpqn = 24;
-  static constexpr int kWindow = 2 * kPpqn;  // two beats of pulse times are averaged
+  static constexpr int kWindow = 4 * kPpqn;  // up to four beats of pulse times are fitted
   void ForgetTimes() { count_ = 0; }
 
   bool running_ = true;  // gear already playing sends pulses without a Start

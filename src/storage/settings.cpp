@@ -95,6 +95,7 @@ Fields AudioFields(AudioSettings& s) {
   for (int i = 1; i <= 4; ++i) Add(f, S, "ManBeat" + std::to_string(i), &s.ManBeat[i]);
   Add(f, S, "AudioSource", &s.AudioSource);
   Add(f, S, "TempoSource", &s.TempoSource);
+  Add(f, S, "MidiClockDev", &s.MidiClockDev);
   return f;
 }
 

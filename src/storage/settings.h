@@ -87,6 +87,7 @@ struct AudioSettings {
   std::int32_t AudioSource = 0;
   // What drives the tempo: 0 manual, 1 tap, 2 audio, 3 Link, 4 MIDI clock.
   std::int32_t TempoSource = 0;
+  std::string MidiClockDev;  // the MIDI input whose clock is followed
 };
 
 // Readers start from the defaults and read the keys in order; a missing key keeps

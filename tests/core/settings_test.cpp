@@ -88,7 +88,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   AudioSettings c;
   c.SCB[1] = 1, c.FQ1[7] = 2, c.FQ2[1] = 3, c.CheckLedAnalog = true, c.AnalogLevel = 4, c.ShowMode = false;
   c.CheckBoost = false, c.autoGain = false, c.BandSel = 3, c.ManBeat[2] = 5, c.AudioSource = 1;
-  c.TempoSource = 3;
+  c.TempoSource = 3, c.MidiClockDev = "Clock box";
   std::string error;
   ASSERT_TRUE(WriteStartSettings(file_, a, &error)) << error;
   ASSERT_TRUE(WriteSetupSettings(file_, b, &error)) << error;
@@ -122,10 +122,11 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(c2.FQ1[7], 2);
   EXPECT_EQ(c2.AudioSource, 1);
   EXPECT_EQ(c2.TempoSource, 3);
+  EXPECT_EQ(c2.MidiClockDev, "Clock box");
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 31u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 32u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {
