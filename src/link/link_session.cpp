@@ -24,24 +24,27 @@ LinkSession::~LinkSession() {
 }
 
 void LinkSession::Join(double bpm) {
-  wanted_ = true;
-  if (ableton::Link* l = link_.load()) {
-    l->enable(true);  // only flags the network thread
-    return;
+  {
+    std::lock_guard<std::mutex> sync(enableMutex_);
+    wanted_ = true;
+    if (ableton::Link* l = link_.load()) {
+      l->enable(true);  // only flags the network thread
+      return;
+    }
   }
   std::unique_lock<std::mutex> lock(startMutex_, std::try_to_lock);
   if (!lock.owns_lock() || starter_.joinable()) return;  // a join is already under way
   // Creating the session object opens sockets and threads: not on the caller's thread.
   starter_ = std::thread([this, bpm] {
-    auto l = std::make_unique<ableton::Link>(bpm);
-    l->enable(wanted_.load());
-    owned_ = std::move(l);
+    owned_ = std::make_unique<ableton::Link>(bpm);
     link_.store(owned_.get());
-    if (!wanted_.load()) owned_->enable(false);
+    std::lock_guard<std::mutex> sync(enableMutex_);
+    owned_->enable(wanted_.load());  // the last Join or Leave while this ran
   });
 }
 
 void LinkSession::Leave() {
+  std::lock_guard<std::mutex> sync(enableMutex_);
   wanted_ = false;
   if (ableton::Link* l = link_.load()) l->enable(false);
 }

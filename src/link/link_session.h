@@ -45,6 +45,7 @@ class LinkSession {
   std::unique_ptr<ableton::Link> owned_;
   std::thread starter_;
   std::mutex startMutex_;
+  std::mutex enableMutex_;  // wanted_ and the session's enabled flag change together
 };
 
 }  // namespace vdj

@@ -14,6 +14,7 @@ class BeatManFormTest : public QObject {
   void presetsAndWheel();
   void audioButtonSwitchesTheClockOnAndAudioGroupsFollowAudioBeats();
   void gainKnobEndsAndBandSelectionByThirds();
+  void tempoSourceIsShownAndAMissingClockInputFallsBack();
 };
 
 void BeatManFormTest::startStopAndTempoEntry() {
@@ -112,3 +113,33 @@ void BeatManFormTest::gainKnobEndsAndBandSelectionByThirds() {
 
 QTEST_MAIN(BeatManFormTest)
 #include "beat_man_form_test.moc"
+
+void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
+  ConsoleState console;
+  ShowBeatOutputs out(console);
+  BeatManager beats(&out);
+  AudioSettings stored;
+  stored.TempoSource = 4;  // MIDI clock from an input that is not there any more
+  stored.MidiClockDev = "gone:clock";
+  beats.ApplySettings(stored);
+  TBeatManForm form(beats, out);
+  QCOMPARE(form.ButtonLink->text(), QString("Link"));
+  QCOMPARE(form.ButtonMidiClock->text(), QString("MIDI"));
+  QTRY_COMPARE(form.LabelSource->text(), QString("manual"));
+  QVERIFY(!form.ButtonMidiClock->isChecked());
+  QVERIFY(!form.LabelSource->toolTip().isEmpty());  // why the input could not be opened
+  QCOMPARE(beats.Source(), TempoSource::Manual);
+  QCOMPARE(beats.MidiClockDevice(), std::string("gone:clock"));  // kept for when it is back
+
+  QTest::mousePress(form.XButtonLED1, Qt::LeftButton);
+  QTest::qWait(500);
+  QTest::mousePress(form.XButtonLED1, Qt::LeftButton);
+  QCOMPARE(form.LabelSource->text(), QString("tap"));
+  QTest::mouseClick(form.XButtonB[0], Qt::LeftButton);
+  QCOMPARE(form.LabelSource->text(), QString("manual"));
+  AudioSettings saved;
+  beats.StoreSettings(saved);
+  QCOMPARE(saved.TempoSource, 0);
+  QCOMPARE(saved.MidiClockDev, std::string("gone:clock"));
+  if (!qEnvironmentVariableIsEmpty("VDJ_SHOT")) form.grab().save(qEnvironmentVariable("VDJ_SHOT"));
+}

@@ -56,10 +56,11 @@ class StepRecorder : public vdj::BeatOutputs {
   std::function<void(int)> publish;
   std::vector<std::int64_t> steps;
   int GroupClockMode(int g) const override { return g == 1 ? 3 : 1; }
-  void BeatTrigger(int) override { steps.push_back(now()); }
-  void ManualTimer(bool on, int ms) override { timer(on, ms); }
-  bool SessionBeat(double& beat, double& bpm) const override { return sessionBeat(beat, bpm); }
-  void PublishTempo(int bpm10) override { publish(bpm10); }
+  // The hooks are set once the rig is built; the beat manager calls some while it is built.
+  void BeatTrigger(int) override { if (now) steps.push_back(now()); }
+  void ManualTimer(bool on, int ms) override { if (timer) timer(on, ms); }
+  bool SessionBeat(double& beat, double& bpm) const override { return sessionBeat && sessionBeat(beat, bpm); }
+  void PublishTempo(int bpm10) override { if (publish) publish(bpm10); }
 };
 
 struct ConsoleRig {

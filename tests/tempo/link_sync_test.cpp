@@ -77,7 +77,8 @@ TEST(LinkSync, ToolPrintsTheSessionsBeatsAndPublishes) {
     if (l["peers"].get<int>() < 1) continue;
     ++withPeer;
     EXPECT_NEAR(l["bpm"].get<double>(), 126.3, 0.01);
-    if (i > 0 && lines[i - 1]["peers"].get<int>() >= 1)
+    // Meeting the peer moves our timeline onto the session's; from the third beat together on it is steady.
+    if (withPeer >= 3)
       EXPECT_NEAR(l["t"].get<double>() - lines[i - 1]["t"].get<double>(), 60.0 / 126.3, 0.002);
   }
   EXPECT_GE(withPeer, 5);
