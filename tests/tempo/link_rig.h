@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/high_res_timer.h"
+#include "run_until.h"
 #include "platform/link_clock.h"
 #include "sound/beat_manager.h"
 
@@ -79,18 +80,6 @@ struct ConsoleRig {
     QObject::connect(&timer, &vdj::HighResTimer::timeout, [this] { beats.ManBeatTimerTimer(); });
   }
 };
-
-// Runs the event loop until `done` or `ms` passed; whether `done` became true.
-inline bool RunUntil(int ms, const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::usleep(500);
-  }
-  return done();
-}
 
 // Milliseconds from each step to the peer's nearest beat, and whether its beat number within
 // the bar is the one the console counted.

@@ -73,13 +73,14 @@ TEST(LinkSync, ToolPrintsTheSessionsBeatsAndPublishes) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
     ASSERT_TRUE(l.contains("t") && l.contains("bpm") && l.contains("beat") && l.contains("peers")) << l.dump();
-    if (i > 0) EXPECT_EQ(l["beat"].get<long long>(), lines[i - 1]["beat"].get<long long>() + 1);
     if (l["peers"].get<int>() < 1) continue;
     ++withPeer;
     EXPECT_NEAR(l["bpm"].get<double>(), 126.3, 0.01);
     // Meeting the peer moves our timeline onto the session's; from the third beat together on it is steady.
-    if (withPeer >= 3)
+    if (withPeer >= 3) {
+      EXPECT_EQ(l["beat"].get<long long>(), lines[i - 1]["beat"].get<long long>() + 1);
       EXPECT_NEAR(l["t"].get<double>() - lines[i - 1]["t"].get<double>(), 60.0 / 126.3, 0.002);
+    }
   }
   EXPECT_GE(withPeer, 5);
 

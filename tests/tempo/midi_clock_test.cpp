@@ -15,6 +15,7 @@
 
 #include "gui/jack_server.h"
 #include "platform/midi_input.h"
+#include "run_until.h"
 #include "sound/beat_manager.h"
 
 using namespace vdj;
@@ -31,17 +32,6 @@ struct Steps : BeatOutputs {
   int GroupClockMode(int g) const override { return g == 1 ? 3 : 1; }
   void BeatTrigger(int) override { at.push_back(Micros()); }
 };
-
-bool RunUntil(int ms, const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::usleep(300);
-  }
-  return done();
-}
 
 // Sends `pulses` clock pulses at `bpm` on exact deadlines from its own thread.
 void SendClock(RtMidiOut& out, double bpm, int pulses) {
