@@ -1706,6 +1706,36 @@ drück mich</translation>
     <message>
         <source>OSC: UDP port %1</source>
         <translation>OSC: UDP-Port %1</translation>
+        <source>manual tempo</source>
+        <translation>Tempo von Hand</translation>
+    </message>
+    <message>
+        <source>tap tempo</source>
+        <translation>Tempo getippt</translation>
+    </message>
+    <message>
+        <source>audio tempo</source>
+        <translation>Tempo aus Audio</translation>
+    </message>
+    <message>
+        <source>MIDI clock</source>
+        <translation>MIDI-Clock</translation>
+    </message>
+    <message>
+        <source>peers</source>
+        <translation>Teilnehmer</translation>
+    </message>
+    <message>
+        <source>join the Link session on the local network</source>
+        <translation>der Link-Sitzung im lokalen Netz beitreten</translation>
+    </message>
+    <message>
+        <source>follow the clock of a MIDI input</source>
+        <translation>dem Takt eines MIDI-Eingangs folgen</translation>
+    </message>
+    <message>
+        <source>no MIDI input</source>
+        <translation>kein MIDI-Eingang</translation>
     </message>
 </context>
 </TS>

@@ -199,7 +199,7 @@ void TBeatManForm::Refresh() {
   ButtonLink->setChecked(Link->Joined());
   ButtonMidiClock->setChecked(ClockIn->IsOpen());
   QString source = tr(TempoSourceText(beats_.Source()));
-  if (Link->Joined()) source = tr("Link, %n peer(s)", nullptr, Link->Peers());
+  if (Link->Joined()) source = QStringLiteral("Link, %1 ").arg(Link->Peers()) + tr("peers");
   LabelSource->setText(source);
 }
 

@@ -12,13 +12,13 @@ TempoSource TempoSourceFromInt(int v) {
 
 const char* TempoSourceText(TempoSource s) {
   switch (s) {
-    case TempoSource::Tap: return "tap";
-    case TempoSource::Audio: return "audio";
+    case TempoSource::Tap: return "tap tempo";
+    case TempoSource::Audio: return "audio tempo";
     case TempoSource::Link: return "Link";
     case TempoSource::MidiClock: return "MIDI clock";
     case TempoSource::Manual: break;
   }
-  return "manual";
+  return "manual tempo";
 }
 
 int SteeredIntervalMs(double beatAtDeadline, double bpm) {

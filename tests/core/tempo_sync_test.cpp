@@ -105,9 +105,9 @@ TEST(TempoSync, ConsoleTempoIsPublishedAndTheSourceShown) {
     int stored;
     TempoSource source;
     const char* text;
-  } rows[] = {{0, TempoSource::Manual, "manual"}, {1, TempoSource::Tap, "tap"}, {2, TempoSource::Audio, "audio"},
+  } rows[] = {{0, TempoSource::Manual, "manual tempo"}, {1, TempoSource::Tap, "tap tempo"}, {2, TempoSource::Audio, "audio tempo"},
               {3, TempoSource::Link, "Link"},     {4, TempoSource::MidiClock, "MIDI clock"},
-              {9, TempoSource::Manual, "manual"}, {-1, TempoSource::Manual, "manual"}};
+              {9, TempoSource::Manual, "manual tempo"}, {-1, TempoSource::Manual, "manual tempo"}};
   for (const auto& r : rows) {
     BeatManager fresh;
     a.TempoSource = r.stored;

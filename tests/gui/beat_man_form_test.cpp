@@ -125,7 +125,7 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   TBeatManForm form(beats, out);
   QCOMPARE(form.ButtonLink->text(), QString("Link"));
   QCOMPARE(form.ButtonMidiClock->text(), QString("MIDI"));
-  QTRY_COMPARE(form.LabelSource->text(), QString("manual"));
+  QTRY_COMPARE(form.LabelSource->text(), QString("manual tempo"));
   QVERIFY(!form.ButtonMidiClock->isChecked());
   QVERIFY(!form.LabelSource->toolTip().isEmpty());  // why the input could not be opened
   QCOMPARE(beats.Source(), TempoSource::Manual);
@@ -134,9 +134,9 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   QTest::mousePress(form.XButtonLED1, Qt::LeftButton);
   QTest::qWait(500);
   QTest::mousePress(form.XButtonLED1, Qt::LeftButton);
-  QCOMPARE(form.LabelSource->text(), QString("tap"));
+  QCOMPARE(form.LabelSource->text(), QString("tap tempo"));
   QTest::mouseClick(form.XButtonB[0], Qt::LeftButton);
-  QCOMPARE(form.LabelSource->text(), QString("manual"));
+  QCOMPARE(form.LabelSource->text(), QString("manual tempo"));
   AudioSettings saved;
   beats.StoreSettings(saved);
   QCOMPARE(saved.TempoSource, 0);
