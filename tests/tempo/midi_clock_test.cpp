@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,7 +82,9 @@ TEST(MidiClock, DrivesGroupStepsThroughJack) {
   RunUntil(15000, [&] { return sent.load(); });
   sender.join();
   RunUntil(300, [] { return false; });
-  ASSERT_EQ(steps.at.size(), 16u);
+  std::string gaps;
+  for (std::size_t i = 1; i < steps.at.size(); ++i) gaps += std::to_string((steps.at[i] - steps.at[i - 1]) / 1000) + " ";
+  ASSERT_EQ(steps.at.size(), 16u) << "ms between steps: " << gaps;
   const double mean = (steps.at.back() - steps.at.front()) / 1000.0 / 15;
   EXPECT_NEAR(mean, 468.75, 1.0);
   EXPECT_NEAR(beats.BeatBpm10(), 1280, 2);  // within 0.2 BPM
