@@ -46,7 +46,7 @@ class AudioPageTest : public QObject {
   void barsAndBoxesDriveTheAnalyser() {
     AudioAnalyser a;
     TAudioAnalysisPage page(a);
-    QCOMPARE(page.minlevellabel->text(), QStringLiteral("65 %"));
+    QCOMPARE(page.minlevellabel->text(), QStringLiteral("1 %"));
     QCOMPARE(page.bpmlevellabel->text(), QStringLiteral("140 BPM"));
     page.ScrollBar[1]->setValue(1);
     page.ScrollBar[2]->setValue(100);

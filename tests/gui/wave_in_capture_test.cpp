@@ -55,6 +55,7 @@ void WaveInCaptureTest::initTestCase() {
       << "\"\n  format \"raw\"\n  hint { show on description \"Test capture from a recording\" }\n}\n";
   // Before the first ALSA call of the process, which reads the configuration once.
   qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+  qputenv("PULSE_SERVER", "unix:/nonexistent");  // no sound server behind "default" here
 }
 
 void WaveInCaptureTest::listsTheRecordingInputAndOpenNeverQueues() {
@@ -62,6 +63,9 @@ void WaveInCaptureTest::listsTheRecordingInputAndOpenNeverQueues() {
   int buffers = 0;
   TWaveIn w(&window, 1024, 4, [&](const WaveHeader&) { ++buffers; });
   QVERIFY(w.Usable);
+  // The user's own capture PCM is the only input: none of ALSA's plug-ins (null, rate converters...), and no
+  // default, which leads nowhere without a card or a sound server.
+  QCOMPARE(w.DeviceIds, std::vector<std::string>{"filecap"});
   const int idx = FileInput(w);
   QVERIFY2(idx >= 0, "filecap is not listed");
   QCOMPARE(QString::fromStdString(w.DeviceNames[static_cast<std::size_t>(idx)]),
