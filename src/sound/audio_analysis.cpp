@@ -210,6 +210,7 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
   }
 
   ringPos_ = ringPos_ >= kRingLength ? 1 : ringPos_ + 1;
+  const int rawSelected = amp_[selectedBand_ - 1];  // before the booster, which turns low levels into 0
   for (int k = 0; k < kBeatBands; ++k) {
     if (controls_.Boost) amp_[k] = SineCurve(amp_[k]);
     ringSum_[k] = ringSum_[k] - ring_[k][ringPos_ - 1] + amp_[k];
@@ -229,11 +230,13 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
   if (controls_.AutoGain && !levelFound_) {
     // Large steps without the gate until the level is crossed, judged on the part of the ring filled so far;
     // silence and a constant input (no level at all) leave the gain alone.
-    if (amp_[sel] > 0) {
-      const int direction = ringSum_[sel] / buffersSeen_ > kAutoLevelTarget ? -1 : 1;
-      // Found when the level is crossed after a run of steps; a short run is a single loud or quiet moment.
+    if (rawSelected > 0) {
+      const int mean = ringSum_[sel] / buffersSeen_;
+      const int direction = mean > kAutoLevelTarget ? -1 : 1;
+      // Found when the level is crossed after a run of steps and lies near it (not music arriving far too
+      // loud after a quiet search); a short run is a single loud or quiet moment.
       if (direction != searchDirection_) {
-        if (searchRun_ >= kLevelSearchRun) levelFound_ = true;
+        if (searchRun_ >= kLevelSearchRun && mean < 2 * kAutoLevelTarget) levelFound_ = true;
         searchRun_ = 0;
       }
       ++searchRun_;

@@ -60,11 +60,11 @@ struct BandFilterState {
 // Page controls that the analysis reads on every buffer or tick.
 struct AnalysisControls {
   int TimeWindow = 150;  // ScrollBar1, 100..200
-  int MinLevel = 2;      // ScrollBar2, 1..101
+  int MinLevel = 4;      // ScrollBar2, 1..101
   int Multiplier = 50;   // ScrollBar3, 0..100
   int PeakDelay = 6;     // ScrollBar4, 1..10
   bool Slow = true;      // CheckBoxSlow
-  bool Boost = true;     // CheckBoost
+  bool Boost = false;    // CheckBoost
   bool AutoGain = true;  // CBAutoGain
   bool Gate = true;      // CheckBox1, not stored
   bool LedAnalog = false;

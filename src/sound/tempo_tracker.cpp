@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#ifdef TEMPO_DEBUG
-#include <cstdio>
-#endif
 
 namespace vdj {
 
@@ -149,16 +146,6 @@ int TempoTracker::EstimateBpm10(const std::vector<double>& envelope) {
       bestBpm10 = t;
     }
   }
-#ifdef TEMPO_DEBUG
-  {
-    static int calls = 0;
-    if (++calls % 20 == 0) {
-      std::fprintf(stderr, "n=%d best %d %.3f |", n, bestBpm10, best);
-      for (int t = kLowBpm10; t < kHighBpm10; t += 50) std::fprintf(stderr, " %d:%.2f", t / 10, Comb(r, t));
-      std::fprintf(stderr, "\n");
-    }
-  }
-#endif
   // A period must stand out: music with a beat gives far more than noise or a held tone.
   if (best < 0.1) return 0;
   double fine = best;

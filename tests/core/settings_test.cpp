@@ -59,8 +59,8 @@ TEST_F(SettingsTest, FreshFolderStartsWithAllDefaults) {
   EXPECT_EQ(setup.SamParent, 64);
   AudioSettings audio;
   ASSERT_TRUE(ReadAudioSettings(file_, audio));
-  EXPECT_EQ(audio.SCB[2], 2);
-  EXPECT_EQ(audio.SCB[5], 1500);
+  EXPECT_EQ(audio.SCB[2], 4);
+  EXPECT_EQ(audio.SCB[5], 500);
   EXPECT_EQ(audio.TempoSource, 1);
   EXPECT_EQ(audio.AudioSourceName, "");
   EXPECT_EQ(audio.FQ1[1], 40);

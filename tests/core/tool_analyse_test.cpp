@@ -102,7 +102,7 @@ TEST_F(ToolAnalyse, SilenceKeepsTheStartTempoAndGateHoldsTheGain) {
   EXPECT_TRUE(j["beats"].empty());
   EXPECT_EQ(j["DetectedBpm10"], 1200);
   EXPECT_EQ(j["AudioBpm10"], 1200);
-  EXPECT_EQ(j["gain"], 1500);  // nothing to find: the auto level stays where it starts
+  EXPECT_EQ(j["gain"], 500);  // nothing to find: the auto level stays where it starts
   EXPECT_EQ(j["TempoBpm10"], 0);
   EXPECT_TRUE(j["tempos"].empty());
 }

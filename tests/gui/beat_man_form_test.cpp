@@ -97,7 +97,7 @@ void BeatManFormTest::gainKnobEndsAndBandSelectionByThirds() {
   TAudioCltDialogfrm dlg(a);
   dlg.show();
   GainBar* bar = dlg.ImageSlider;
-  QCOMPARE(bar->Value(), 1500);
+  QCOMPARE(bar->Value(), 500);
   const QPoint knob(bar->width() / 2, bar->KnobCentre());
   QTest::mousePress(bar, Qt::LeftButton, {}, knob);
   QTest::mouseMove(bar, QPoint(knob.x(), -50));
