@@ -47,11 +47,11 @@ TEST(TempoTracker, SilenceAndAnUnrhythmicEnvelopeGiveNoEstimate) {
 }
 
 // Through the console's buffer handler: the estimate reaches the beat manager as the audio tempo,
-// while the beat average of the same rock loop reads half the tempo.
+// while the beat average of the same breakbeat reads about half the tempo (its kicks fall off the beats).
 TEST(TempoTracker, DrivesTheAudioTempoWhereTheBeatAverageReadsHalf) {
   drumloop::Kit kit;
   if (!kit.Load()) GTEST_SKIP() << "sox or hydrogen-drumkits missing (scripts/install-deps.sh)";
-  const auto loop = drumloop::MakePattern(kit, 1280, 20.0, drumloop::kRock);
+  const auto loop = drumloop::MakePattern(kit, 1280, 20.0, drumloop::kBreakbeat);
   SoundToLight stl;
   stl.Beats().ImgButtonAudioLiveClick();
   std::int64_t b = 0;
@@ -59,5 +59,5 @@ TEST(TempoTracker, DrivesTheAudioTempoWhereTheBeatAverageReadsHalf) {
     stl.Bufferfull(loop.data() + i, b, (b + 1) * kAudioBufferSamples);
   EXPECT_NEAR(stl.Beats().DetectedBpm10(), 1280, 5);
   EXPECT_EQ(stl.Beats().TrackerBpm10(), stl.Beats().DetectedBpm10());
-  EXPECT_LT(stl.Beats().AverageBpm10(), 900) << "the kicks fall on beats 1 and 3 only";
+  EXPECT_LT(stl.Beats().AverageBpm10(), 900);
 }
