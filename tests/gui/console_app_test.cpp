@@ -13,6 +13,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,6 +89,12 @@ class ConsoleAppTest : public QObject {
     const fs::path program = fs::path(dir_.path().toStdString()) / "whole run";
     if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    // No sound card here: a capture PCM of the user's ALSA configuration stands in for the line input of
+    // a console, so start-up takes its ordinary path rather than the no-input message.
+    fs::create_directories(program / "config" / "alsa");
+    std::ofstream(program / "config" / "alsa" / "asoundrc")
+        << "pcm.linein { type file slave.pcm \"null\" file \"/dev/null\" infile \"/dev/null\" format \"raw\"\n"
+           "  hint { show on description \"Line input\" } }\n";
 
     ConsoleApp app(program.string() + "/");
     QVERIFY(app.Start());
