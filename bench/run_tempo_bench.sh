@@ -3,7 +3,7 @@
 # average (AverageBpm10), the tempo tracker (TempoBpm10) and `aubio tempo` hold a tempo within 0.5 BPM.
 # Material: LMMS demo projects rendered once into BUILD_DIR/bench_tracks (each states its tempo), excerpts
 # from their 65th beat at -1 and -20 dBFS peak, and drum loops from hydrogen-drumkits.
-# Usage: run_tempo_bench.sh BUILD_DIR  (installs lmms and aubio-tools when missing)
+# Usage: run_tempo_bench.sh BUILD_DIR [NAME_PART]  (installs lmms and aubio-tools when missing)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,4 +27,4 @@ for p in Shovon-ProgressiveHousePluckDemo Oglsdl-Dr8v2 StrictProduction-DearJonD
   # --allowroot only matters as root; lmms needs no display for rendering.
   QT_QPA_PLATFORM=offscreen lmms --allowroot -r "$src" -o "$tracks/$name.wav" -f wav -s 44100 >/dev/null 2>&1
 done
-exec python3 "$here/tempo_bench.py" "$build" "$tracks"
+exec python3 "$here/tempo_bench.py" "$build" "$tracks" "${2:-}"

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Seconds to the first beat and to a tempo within 0.5 BPM: beat average, tempo tracker and aubio, side by side.
 
-Called by run_tempo_bench.sh with BUILD_DIR and the folder of rendered tracks; prints a Markdown table."""
+Called by run_tempo_bench.sh with BUILD_DIR, the folder of rendered tracks and optionally a part of the track
+names to run alone; prints a Markdown table."""
 import glob, json, os, re, struct, subprocess, sys, tempfile, wave, zlib
 
 build, tracks = sys.argv[1], sys.argv[2]
+only = sys.argv[3] if len(sys.argv) > 3 else ""  # a part of the track names to run alone
 tool = os.path.join(build, "vdj-tool")
 demos = "/usr/share/lmms/projects/demos"
 kit = "/usr/share/hydrogen/data/drumkits/ElectricEmpireKit/"
@@ -85,15 +87,24 @@ material = []
 for wav in sorted(glob.glob(os.path.join(tracks, "*.wav"))):
     name = os.path.splitext(os.path.basename(wav))[0]
     bpm = project_bpm(name)
+    if only and only not in name:
+        continue
+    with wave.open(wav) as w:
+        seconds = w.getnframes() / w.getframerate()
     start = 64 * 60 / bpm  # from the 65th beat: past the intros, still on the beat grid
+    if start + 40 > seconds:  # a short track from its start
+        start = 0
+    length = min(40, int(seconds - start))
     for level in (1, 20):
         out = os.path.join(work, f"{name}_m{level}.wav")
-        sox(wav, out, "trim", f"{start:.4f}", "40", "norm", f"-{level}")
-        material.append((f"{name} (-{level} dBFS)", out, bpm, 40))
+        sox(wav, out, "trim", f"{start:.4f}", str(length), "norm", f"-{level}")
+        material.append((f"{name} (-{level} dBFS)", out, bpm, length))
 patterns = {"four": ("x...x...x...x...", "................", "..x...x...x...x."),
             "rock": ("x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x."),
             "breakbeat": ("x.x.......xx....", "....x..x.x..x..x", "x.x.x.x.x.x.x.x.")}
 for pname, bpm in (("four", 128), ("rock", 87), ("rock", 120), ("breakbeat", 100), ("breakbeat", 140)):
+    if only and only not in "drum loop":
+        continue
     out = os.path.join(work, f"{pname}{bpm}.wav")
     drum_loop(out, bpm, patterns[pname])
     material.append((f"drum loop {pname} {bpm}", out, float(bpm), 30))
