@@ -34,10 +34,37 @@ void BeatManager::SetOutputs(BeatOutputs* out) { out_ = out ? out : &none_; }
 void BeatManager::ApplySettings(const AudioSettings& s) {
   // A stored preset of 0 would divide by zero in SetBeatTempo; presets are held to the tempo entry's range.
   for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
+  SetTempoSource(s.TempoSource);
 }
 
 void BeatManager::StoreSettings(AudioSettings& s) const {
   for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
+  s.TempoSource = tempoSource_;
+}
+
+void BeatManager::SetTempoSource(int source) {
+  tempoSource_ = source == kTempoFromBeats ? kTempoFromBeats : kTempoFromTracker;
+  out_->StateChanged();
+}
+
+void BeatManager::TakeAudioTempo(int bpm10) {
+  if (timerEnabled_) {
+    SetBeatTempo(bpm10);
+    Show();
+  }
+  audioBpm10_ = bpm10;
+  detectedBpm10_ = bpm10;
+  out_->StateChanged();
+}
+
+void BeatManager::TrackerTempo(int bpm10) {
+  if (bpm10 <= 0) return;
+  trackerBpm10_ = bpm10;
+  if (tempoSource_ == kTempoFromTracker) {
+    TakeAudioTempo(bpm10);
+  } else {
+    out_->StateChanged();
+  }
 }
 
 void BeatManager::SetBeatTempo(int bpm10) {
@@ -109,13 +136,12 @@ void BeatManager::TrackAudioTempo(Stamp10 now) {
   for (int i = 0; i < audioCount_; ++i) sum += audioTempos_[static_cast<std::size_t>(i)];
   const int avg = static_cast<int>(RoundEven(sum / audioCount_ - 10));
   if (audioPos_ == 16 || audioCount_ == 8) {
-    if (timerEnabled_) {
-      SetBeatTempo(avg);
-      Show();
+    averageBpm10_ = avg;
+    if (tempoSource_ == kTempoFromBeats) {
+      TakeAudioTempo(avg);
+    } else {
+      out_->StateChanged();
     }
-    audioBpm10_ = avg;
-    detectedBpm10_ = avg;
-    out_->StateChanged();
   }
 }
 
