@@ -626,7 +626,10 @@ void TVeltrano_DJ::ListAudioInputs() {
   audioPage_->FillInputList(items, sound_->InputIds(), audio_.AudioSourceName, audio_.AudioSource);
   if (!items.empty()) return;
   show_.Console.StatusFlags[9] = 0;
-  if (hooks_.warn) hooks_.warn(QString::fromLatin1(IDS_16));
+  // Shown once creation is done: a box that waits for an answer here would hold the whole start
+  // (engine, plug-ins) of a machine without inputs, such as a booth computer started with --run.
+  QMetaObject::invokeMethod(this, [this] { if (hooks_.warn) hooks_.warn(QString::fromLatin1(IDS_16)); },
+                            Qt::QueuedConnection);
   pageList_->item(1)->setHidden(true);
   beatMan_->SetAudioButtonVisible(false);
 }

@@ -129,9 +129,14 @@ class AudioPageTest : public QObject {
     auto show = NewShow();
     TVeltrano_DJ w(*show, {});
     QStringList warnings;
-    w.hooks().warn = [&](const QString& t) { warnings << t; };
+    bool engineRan = false;
+    w.hooks().warn = [&](const QString& t) {
+      warnings << t;
+      engineRan = w.engineTimer().isEnabled();
+    };
     w.FormCreate();
-    QCOMPARE(warnings, QStringList{QString::fromLatin1(IDS_16)});
+    QTRY_COMPARE(warnings, QStringList{QString::fromLatin1(IDS_16)});
+    QVERIFY(engineRan);  // the message waits for the end of creation: it never holds the start
     QCOMPARE(show->Console.StatusFlags[9], 0);
     QVERIFY(!w.audioPageListed());
     QVERIFY(w.beatManager()->ImgButtonAudioLive->isHidden());
