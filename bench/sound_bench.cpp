@@ -1,4 +1,4 @@
-// Sound-to-light: analysis of one buffer, and the detected tempo of drum loops at known tempos.
+// Sound-to-light: analysis and tempo tracking of one buffer, and the detected tempo of drum loops at known tempos.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -6,6 +6,7 @@
 
 #include "../tests/core/drum_loop.h"
 #include "sound/sound_to_light.h"
+#include "sound/tempo_tracker.h"
 
 using namespace vdj;
 
@@ -29,6 +30,27 @@ void BM_AnalyseOneBuffer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnalyseOneBuffer)->Unit(benchmark::kMicrosecond);
+
+// The tempo tracker on one buffer: four spectra, and every eighth buffer the estimate over 10 s of envelope.
+void BM_TrackerOneBuffer(benchmark::State& state) {
+  drumloop::Kit kit;
+  std::vector<std::uint8_t> material;
+  if (kit.Load()) {
+    material = drumloop::MakePattern(kit, 1280, 20.0, drumloop::kRock);
+  } else {
+    for (int i = 0; i < 882000; ++i) material.push_back(static_cast<std::uint8_t>(128 + 100 * ((i / 200) % 2)));
+  }
+  const std::size_t buffers = material.size() / kAudioBufferSamples;
+  TempoTracker t;
+  for (std::size_t b = 0; b < buffers; ++b) t.AddBuffer(material.data() + b * kAudioBufferSamples, kAudioBufferSamples);
+  std::size_t b = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t.AddBuffer(material.data() + b * kAudioBufferSamples, kAudioBufferSamples));
+    b = (b + 1) % buffers;
+  }
+  state.counters["Bpm10"] = t.Bpm10();
+}
+BENCHMARK(BM_TrackerOneBuffer)->Unit(benchmark::kMicrosecond);
 
 // DetectedBpm10 after 60 s of a four-on-the-floor loop, default settings, gain from 500 and from 1500.
 void BM_TempoAccuracy(benchmark::State& state) {

@@ -1000,6 +1000,10 @@ drück mich</translation>
         <translation>Schaltkanal 4</translation>
     </message>
     <message>
+        <source>System default capture</source>
+        <translation>Standard-Aufnahmequelle des Systems</translation>
+    </message>
+    <message>
         <source>Tab</source>
         <translation>Tipp</translation>
     </message>
@@ -1618,6 +1622,18 @@ drück mich</translation>
     <message>
         <source>take the default value</source>
         <translation>Standardwert übernehmen</translation>
+    </message>
+    <message>
+        <source>tempo found by the tempo tracker</source>
+        <translation>von der Tempoerkennung gefundenes Tempo</translation>
+    </message>
+    <message>
+        <source>tempo tracker</source>
+        <translation>Tempoerkennung</translation>
+    </message>
+    <message>
+        <source>ticked: the tempo tracker drives the audio tempo; otherwise the average of the beat intervals</source>
+        <translation>angekreuzt: die Tempoerkennung bestimmt das Audio-Tempo, sonst der Mittelwert der Beat-Abstände</translation>
     </message>
     <message>
         <source>time window</source>

@@ -123,12 +123,12 @@ TAudioAnalysisPage::TAudioAnalysisPage(AudioAnalyser& a, QWidget* parent) : QWid
   }
   PaintBoxdraw = new AudioAnalyserView(a_, this);
   PaintBoxdraw->setObjectName(QStringLiteral("PaintBoxdraw"));
-  PaintBoxdraw->setGeometry(360, 20, 312, 150);
+  PaintBoxdraw->setGeometry(360, 20, 277, 125);  // the size the audio control dialog and the kaleidoscope use
   PaintBoxdraw->Clear();
   for (int k = 0; k < 3; ++k) {
     auto* l = new QLabel(this);
     l->setObjectName(QStringLiteral("LabelFilter%1").arg(k + 1));
-    l->setGeometry(360 + k * 104, 174, 104, 18);
+    l->setGeometry(360 + k * 92, 150, 92, 18);
     l->setAlignment(Qt::AlignCenter);
     l->setCursor(Qt::PointingHandCursor);
     l->setToolTip(tr("click to change the band"));
@@ -137,25 +137,25 @@ TAudioAnalysisPage::TAudioAnalysisPage(AudioAnalyser& a, QWidget* parent) : QWid
   }
   FQPanel = new QFrame(this);
   FQPanel->setObjectName(QStringLiteral("FQPanel"));
-  FQPanel->setGeometry(360, 196, 312, 32);
+  FQPanel->setGeometry(360, 172, 277, 32);
   FQPanel->setStyleSheet(QStringLiteral("QFrame#FQPanel { background:#3a3f48; border:1px solid #111; }"));
   Caption(FQPanel, tr("from"), 6, 7, 34);
   FQEdit1 = new QLineEdit(FQPanel);
   FQEdit1->setObjectName(QStringLiteral("FQEdit1"));
   FQEdit1->setInputMask(QStringLiteral("9999"));
-  FQEdit1->setGeometry(40, 4, 56, 24);
-  Caption(FQPanel, tr("to"), 104, 7, 24);
+  FQEdit1->setGeometry(40, 4, 52, 24);
+  Caption(FQPanel, tr("to"), 98, 7, 22);
   FQEdit2 = new QLineEdit(FQPanel);
   FQEdit2->setObjectName(QStringLiteral("FQEdit2"));
   FQEdit2->setInputMask(QStringLiteral("9999"));
-  FQEdit2->setGeometry(128, 4, 56, 24);
-  Caption(FQPanel, QStringLiteral("Hz"), 190, 7, 24);
+  FQEdit2->setGeometry(120, 4, 52, 24);
+  Caption(FQPanel, QStringLiteral("Hz"), 176, 7, 20);
   SpeedButton1 = new QPushButton(QStringLiteral("OK"), FQPanel);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  SpeedButton1->setGeometry(218, 4, 44, 24);
+  SpeedButton1->setGeometry(198, 4, 40, 24);
   SpeedButton2 = new QPushButton(QStringLiteral("X"), FQPanel);
   SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-  SpeedButton2->setGeometry(266, 4, 40, 24);
+  SpeedButton2->setGeometry(242, 4, 30, 24);
   FQPanel->hide();
   // The rules apply once the fourth digit is typed or the box is left, not to a half-typed number.
   auto rules = [this](QLineEdit* edit) {
@@ -227,6 +227,12 @@ void TAudioAnalysisPage::FillInputList(const std::vector<std::string>& items, in
   ComboBox2->clear();
   for (const std::string& item : items) ComboBox2->addItem(QString::fromStdString(item));
   ComboBox2->setCurrentIndex(InputListSelection(storedSource, static_cast<int>(items.size())));
+}
+
+void TAudioAnalysisPage::FillInputList(const std::vector<std::string>& items, const std::vector<std::string>& ids,
+                                       const std::string& storedName, int storedSource) {
+  FillInputList(items, storedSource);
+  ComboBox2->setCurrentIndex(InputListSelection(storedName, storedSource, ids));
 }
 
 int TAudioAnalysisPage::SelectedInput() const { return ComboBox2->currentIndex(); }

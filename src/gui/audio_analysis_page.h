@@ -31,6 +31,9 @@ class TAudioAnalysisPage : public QWidget {
 
   // Input list items ("%3d: %s") and the stored "AudioSource" choice.
   void FillInputList(const std::vector<std::string>& items, int storedSource);
+  // The same, choosing the entry by the stored input name (see InputListSelection).
+  void FillInputList(const std::vector<std::string>& items, const std::vector<std::string>& ids,
+                     const std::string& storedName, int storedSource);
   int SelectedInput() const;
   // Status of the capture: "Running", "Stopped", "Error - Try again".
   void SetStatus(const QString& text);

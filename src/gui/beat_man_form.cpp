@@ -53,10 +53,17 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   LabelAudioIn->setAlignment(Qt::AlignCenter);
   ButtonStart = new QPushButton("Start", this);
   MaskEdit = new QLineEdit(this);
-  MaskEdit->setInputMask("9999");
+  MaskEdit->setInputMask("999.9");  // BPM x 10 with its decimal point
   MaskEdit->setMinimumWidth(40);
   XButtonLED4 = new QPushButton("Tab", this);
   XButtonLED1 = new QPushButton("Tab-Synchron", this);
+  CheckTracker = new QCheckBox(tr("tempo tracker"), this);
+  CheckTracker->setObjectName(QStringLiteral("CheckTracker"));
+  CheckTracker->setToolTip(tr("ticked: the tempo tracker drives the audio tempo; otherwise the average of the beat intervals"));
+  LabelTracker = new QLabel(this);
+  LabelTracker->setObjectName(QStringLiteral("LabelTracker"));
+  LabelTracker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LabelTracker->setToolTip(tr("tempo found by the tempo tracker"));
   ManBeatTimer = new HighResTimer(this);
   ManBeatTimer->setInterval(500);
   ButtonLink = new QPushButton("Link", this);
@@ -86,9 +93,11 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   }
   grid->addWidget(XButtonLED4, 5, 0, 1, 2);
   grid->addWidget(XButtonLED1, 5, 2, 1, 2);
-  grid->addWidget(ButtonLink, 6, 0, 1, 2);
-  grid->addWidget(ButtonMidiClock, 6, 2, 1, 2);
-  grid->addWidget(LabelSource, 7, 0, 1, 4);
+  grid->addWidget(CheckTracker, 6, 0, 1, 3);
+  grid->addWidget(LabelTracker, 6, 3);
+  grid->addWidget(ButtonLink, 7, 0, 1, 2);
+  grid->addWidget(ButtonMidiClock, 7, 2, 1, 2);
+  grid->addWidget(LabelSource, 8, 0, 1, 4);
 
   out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
   out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
@@ -134,21 +143,25 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   });
 
   connect(ManBeatTimer, &HighResTimer::timeout, this, [this] { beats_.ManBeatTimerTimer(); });
+  connect(CheckTracker, &QCheckBox::clicked, this, [this](bool on) {
+    beats_.SetAudioTempoMethod(on ? BeatManager::kTempoFromTracker : BeatManager::kTempoFromBeats);
+  });
   connect(ButtonStart, &QPushButton::clicked, this, [this] { beats_.ButtonStart1Click(); });
   connect(ImgButtonAudioLive, &QPushButton::clicked, this, [this] { beats_.ImgButtonAudioLiveClick(); });
   connect(XButtonLED4, &QPushButton::pressed, this, [this] { beats_.Tab(Now()); });
   connect(XButtonLED1, &QPushButton::pressed, this, [this] { beats_.TapSync(Now()); });
   // The rules apply once all four digits are typed (a half-typed "12" is no tempo yet) or on leaving the box.
-  auto apply = [this] {
-    MaskEdit->setText(QString::fromStdString(beats_.MaskEditChange(MaskEdit->text().trimmed().toStdString())));
+  auto digits = [this] { return MaskEdit->text().remove(QLatin1Char('.')).trimmed(); };
+  auto apply = [this, digits] {
+    MaskEdit->setText(MaskText(beats_.MaskEditChange(digits().toStdString())));
   };
-  connect(MaskEdit, &QLineEdit::textEdited, this, [this, apply](const QString& t) {
-    if (t.trimmed().size() == 4) apply();
+  connect(MaskEdit, &QLineEdit::textEdited, this, [apply, digits] {
+    if (digits().size() == 4) apply();
   });
   connect(MaskEdit, &QLineEdit::editingFinished, this, apply);
 
   ShowTempo(beats_.BeatBpm10());
-  MaskEdit->setText(QString::fromStdString(FourDigits(beats_.BeatBpm10())));
+  MaskEdit->setText(MaskText(FourDigits(beats_.BeatBpm10())));
   FlashBeatLamp(0);
   Refresh();
 }
@@ -170,6 +183,11 @@ void TBeatManForm::StopMidiClock() {
   ClockIn->Close();
   beats_.FollowMidiClock(false);
   Refresh();
+}
+
+QString TBeatManForm::MaskText(const std::string& fourDigits) {
+  QString t = QString::fromStdString(fourDigits);
+  return t.left(t.size() - 1) + QLatin1Char('.') + t.right(1);
 }
 
 void TBeatManForm::ShowTempo(int bpm10) {
@@ -201,6 +219,9 @@ void TBeatManForm::Refresh() {
   QString source = tr(TempoSourceText(beats_.Source()));
   if (Link->Joined()) source = QStringLiteral("Link, %1 ").arg(Link->Peers()) + tr("peers");
   LabelSource->setText(source);
+  CheckTracker->setChecked(beats_.AudioTempoMethod() == BeatManager::kTempoFromTracker);
+  LabelTracker->setText(beats_.TrackerBpm10() > 0 ? QString::fromStdString(TempoText(beats_.TrackerBpm10()))
+                                                  : QStringLiteral("---.-"));
 }
 
 }  // namespace vdj

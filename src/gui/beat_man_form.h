@@ -1,6 +1,7 @@
 // The beat manager panel: tempo display, beat lamp, audio button, Start/Stop, tempo entry, presets, taps.
 #pragma once
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,8 @@ class TBeatManForm : public QWidget {
   std::array<PresetButton*, 4> XButtonB{};
   QPushButton* XButtonLED4;  // "Tab"
   QPushButton* XButtonLED1;  // "Tab-Synchron"
+  QCheckBox* CheckTracker;   // the tempo tracker drives the audio tempo (else the beat average)
+  QLabel* LabelTracker;      // the tracker's tempo, "---.-" before its first estimate
   HighResTimer* ManBeatTimer;
   QPushButton* ButtonLink;  // joins and leaves the Link session
   QPushButton* ButtonMidiClock;  // follows the clock of a MIDI input chosen from its menu
@@ -81,6 +84,8 @@ class TBeatManForm : public QWidget {
   bool FollowMidiClock(const std::string& device);
   void StopMidiClock();
   void ShowTempo(int bpm10);
+  // "1234" as the tempo entry shows it: "123.4".
+  static QString MaskText(const std::string& fourDigits);
   void FlashBeatLamp(int ms);
 
   BeatManager& beats_;

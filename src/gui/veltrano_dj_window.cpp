@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
@@ -616,11 +617,19 @@ void TVeltrano_DJ::BuildSetupWindows() {
 }
 
 void TVeltrano_DJ::ListAudioInputs() {
-  const std::vector<std::string> items = sound_->InputListItems();
-  audioPage_->FillInputList(items, audio_.AudioSource);
+  std::vector<std::string> items = sound_->InputListItems();
+  const std::vector<std::string>& ids = sound_->InputIds();
+  for (std::size_t i = 0; i < items.size() && i < ids.size(); ++i)
+    if (ids[i] == "default")
+      items[i] = InputListItem(static_cast<int>(i),
+                               UiLanguage::Instance().Text(QStringLiteral("System default capture")).toStdString());
+  audioPage_->FillInputList(items, sound_->InputIds(), audio_.AudioSourceName, audio_.AudioSource);
   if (!items.empty()) return;
   show_.Console.StatusFlags[9] = 0;
-  if (hooks_.warn) hooks_.warn(QString::fromLatin1(IDS_16));
+  // Shown once creation is done: a box that waits for an answer here would hold the whole start
+  // (engine, plug-ins) of a machine without inputs, such as a booth computer started with --run.
+  QMetaObject::invokeMethod(this, [this] { if (hooks_.warn) hooks_.warn(QString::fromLatin1(IDS_16)); },
+                            Qt::QueuedConnection);
   pageList_->item(1)->setHidden(true);
   beatMan_->SetAudioButtonVisible(false);
 }
@@ -637,11 +646,18 @@ void TVeltrano_DJ::ReplacePage(int index, QWidget* page) {
 void TVeltrano_DJ::StoreAudioSettings() {
   stl_.Analyser().StoreSettings(audio_);
   stl_.Beats().StoreSettings(audio_);
-  if (audioPage_) audio_.AudioSource = audioPage_->SelectedInput();
+  if (!audioPage_) return;
+  // A device that is missing for now keeps its stored name until the user chooses another.
+  const int selected = audioPage_->SelectedInput();
+  if (selected < 0 && !audio_.AudioSourceName.empty()) return;
+  audio_.AudioSource = selected;
+  const std::vector<std::string>& ids = sound_->InputIds();
+  audio_.AudioSourceName = selected >= 0 && selected < static_cast<int>(ids.size()) ? ids[static_cast<std::size_t>(selected)] : "";
 }
 
 void TVeltrano_DJ::StartAudio() {
   sound_->StartAudio(audioPage_->SelectedInput());
+  audioPage_->ComboBox2->setEnabled(false);
   streamTick_ = 0;
   audioStreamTimer_->start();
 }
@@ -649,6 +665,7 @@ void TVeltrano_DJ::StartAudio() {
 void TVeltrano_DJ::StopAudio() {
   sound_->StopAudio();
   audioStreamTimer_->stop();
+  audioPage_->ComboBox2->setEnabled(true);  // also when the Start/Stop button ended audio
 }
 
 void TVeltrano_DJ::AudioStreamTimerTimer() {

@@ -29,6 +29,8 @@ bool SoundInput::PrepareCapture(int selected) {
 
 void SoundInput::StartAudio(int selected) {
   if (!PrepareCapture(selected)) return;
+  stl_.Analyser().CaptureStarted();
+  stl_.Tracker().Restart();
   if (wave_.Start()) {
     SetStatus("Running");
   } else {

@@ -20,6 +20,8 @@ class SoundInput {
   // Items of the input list, "%3d: %s".
   std::vector<std::string> InputListItems() const;
   int DeviceCount() const { return wave_.DeviceCount; }
+  // ALSA names of the list entries, same order; what the settings keep.
+  const std::vector<std::string>& InputIds() const { return wave_.DeviceIds; }
 
   // Opens input `selected` (-1: the default input) without starting it.
   bool PrepareCapture(int selected);

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace vdj {
 
@@ -26,28 +28,107 @@ std::string FirstLine(const char* s) {
   return t;
 }
 
+// Names of the PCMs defined in the user's and the administrator's own ALSA files (not those ALSA ships).
+std::set<std::string> OwnPcmNames() {
+  std::vector<std::string> files{"/etc/asound.conf"};
+  const char* home = std::getenv("HOME");
+  if (home && *home) files.push_back(std::string(home) + "/.asoundrc");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) {
+    files.push_back(std::string(xdg) + "/alsa/asoundrc");
+  } else if (home && *home) {
+    files.push_back(std::string(home) + "/.config/alsa/asoundrc");
+  }
+  std::set<std::string> names;
+  for (const std::string& f : files) {
+    snd_input_t* in = nullptr;
+    if (::access(f.c_str(), R_OK) != 0 || snd_input_stdio_open(&in, f.c_str(), "r") < 0) continue;
+    snd_config_t* top = nullptr;
+    if (snd_config_top(&top) == 0 && snd_config_load(top, in) == 0) {
+      snd_config_t* pcm = nullptr;
+      if (snd_config_search(top, "pcm", &pcm) == 0 && snd_config_get_type(pcm) == SND_CONFIG_TYPE_COMPOUND) {
+        snd_config_iterator_t i, next;
+        snd_config_for_each(i, next, pcm) {
+          const char* id = nullptr;
+          if (snd_config_get_id(snd_config_iterator_entry(i), &id) == 0 && id) names.insert(id);
+        }
+      }
+    }
+    if (top) snd_config_delete(top);
+    snd_input_close(in);
+  }
+  names.erase("default");
+  return names;
+}
+
+bool DefaultCaptureOpens() {
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return false;
+  snd_pcm_close(pcm);
+  return true;
+}
+
 }  // namespace
 
-TWaveIn::TWaveIn(QObject* callbackWindow, int bufferSize, int bufferCount, BufferHandler onBuffer)
-    : BufferSize(bufferSize), BufferCount(bufferCount), callbackWindow_(callbackWindow), onBuffer_(std::move(onBuffer)) {
+std::vector<CaptureInput> ListCaptureInputs() {
+  std::vector<CaptureInput> list;
+  // The system's default first: a sound server when one runs, else the first card's default.
+  if (DefaultCaptureOpens()) list.push_back({"default", "System default capture"});
+
+  // Each capture device of each card, by the card's id so the choice survives a changed card order.
+  snd_ctl_card_info_t* card = nullptr;
+  snd_pcm_info_t* info = nullptr;
+  snd_ctl_card_info_malloc(&card);
+  snd_pcm_info_malloc(&info);
+  int number = -1;
+  while (card && info && snd_card_next(&number) == 0 && number >= 0) {
+    snd_ctl_t* ctl = nullptr;
+    const std::string hw = "hw:" + std::to_string(number);
+    if (snd_ctl_open(&ctl, hw.c_str(), 0) < 0) continue;
+    if (snd_ctl_card_info(ctl, card) == 0) {
+      const std::string cardId = snd_ctl_card_info_get_id(card);
+      const std::string cardName = snd_ctl_card_info_get_name(card);
+      int dev = -1;
+      while (snd_ctl_pcm_next_device(ctl, &dev) == 0 && dev >= 0) {
+        snd_pcm_info_set_device(info, static_cast<unsigned>(dev));
+        snd_pcm_info_set_subdevice(info, 0);
+        snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
+        if (snd_ctl_pcm_info(ctl, info) < 0) continue;  // playback only
+        list.push_back({"plughw:CARD=" + cardId + ",DEV=" + std::to_string(dev),
+                        cardName + ": " + snd_pcm_info_get_name(info)});
+      }
+    }
+    snd_ctl_close(ctl);
+  }
+  snd_pcm_info_free(info);
+  snd_ctl_card_info_free(card);
+
+  // Capture PCMs the user set up himself (a shared input, a loopback, a recording); none of ALSA's own plug-ins.
+  const std::set<std::string> own = OwnPcmNames();
   void** hints = nullptr;
-  if (snd_device_name_hint(-1, "pcm", &hints) == 0 && hints) {
+  if (!own.empty() && snd_device_name_hint(-1, "pcm", &hints) == 0 && hints) {
     for (void** h = hints; *h; ++h) {
       char* name = snd_device_name_get_hint(*h, "NAME");
       char* desc = snd_device_name_get_hint(*h, "DESC");
       char* ioid = snd_device_name_get_hint(*h, "IOID");
-      if (name && (!ioid || std::strcmp(ioid, "Input") == 0)) {
-        std::string shown = FirstLine(desc);
-        shown = shown.empty() ? name : shown + " (" + name + ")";
-        if (shown.size() > 128) shown.resize(128);
-        DeviceNames.push_back(shown);
-        DeviceIds.emplace_back(name);
+      if (name && own.count(name) && (!ioid || std::strcmp(ioid, "Input") == 0)) {
+        const std::string shown = FirstLine(desc);
+        list.push_back({name, shown.empty() ? name : shown + " (" + name + ")"});
       }
       std::free(name);
       std::free(desc);
       std::free(ioid);
     }
     snd_device_name_free_hint(hints);
+  }
+  return list;
+}
+
+TWaveIn::TWaveIn(QObject* callbackWindow, int bufferSize, int bufferCount, BufferHandler onBuffer)
+    : BufferSize(bufferSize), BufferCount(bufferCount), callbackWindow_(callbackWindow), onBuffer_(std::move(onBuffer)) {
+  for (const CaptureInput& in : ListCaptureInputs()) {
+    DeviceIds.push_back(in.id);
+    DeviceNames.push_back(in.name.size() > 128 ? in.name.substr(0, 128) : in.name);
   }
   DeviceCount = static_cast<int>(DeviceNames.size());
 
@@ -61,6 +142,7 @@ TWaveIn::TWaveIn(QObject* callbackWindow, int bufferSize, int bufferCount, Buffe
       ReportError("Error Locking wave buffer memory");
       return;
     }
+    std::memset(buffers_[i].get(), 128, static_cast<std::size_t>(bufferSize));  // silence, never stale memory
     Headers[i].data = buffers_[i].get();
     Headers[i].index = i;
   }

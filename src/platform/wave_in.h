@@ -31,6 +31,15 @@ struct WaveHeader {
   int index = 0;
 };
 
+// One capture input: the ALSA name that opens it and the name the user sees.
+struct CaptureInput {
+  std::string id;
+  std::string name;
+};
+// The system's default capture when it opens, then each capture device of each sound card, then
+// capture PCMs of the user's own ALSA configuration; never ALSA's own plug-in PCMs (null, rate converters...).
+std::vector<CaptureInput> ListCaptureInputs();
+
 class TWaveIn {
  public:
   using BufferHandler = std::function<void(const WaveHeader&)>;
@@ -55,7 +64,7 @@ class TWaveIn {
   int BufferCount;
   int NextBuffer = 0;
   std::vector<std::string> DeviceNames;  // as the user sees them
-  std::vector<std::string> DeviceIds;    // ALSA names, same index
+  std::vector<std::string> DeviceIds;    // ALSA names, same index; stable across restarts
   int DeviceCount = 0;
   bool Opened = false;
   bool Recording = false;

@@ -154,6 +154,13 @@ void AudioAnalyser::ApplyAnalogEdges() {
   }
 }
 
+void AudioAnalyser::CaptureStarted() {
+  levelFound_ = false;
+  searchDirection_ = 0;
+  searchRun_ = 0;
+  settle_ = true;
+}
+
 int AudioAnalyser::HoldBuffers() const { return PeakDelayBuffers[controls_.PeakDelay - 1]; }
 
 int AudioAnalyser::History(int row, int index) const {
@@ -167,6 +174,11 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
   // The gain and the multiplier are single-precision values, as the page holds them.
   const float g = static_cast<float>(static_cast<long double>(gain_) / 1000.0L);
   const double gd = g;
+  if (settle_) {
+    settle_ = false;
+    const double rest = static_cast<double>(std::lrint(samples[0] * gd));
+    for (BandFilterState& f : filter_) f = BandFilterState{rest, 0, 0, rest, 0, 0};
+  }
   for (int i = 0; i < kAudioBufferSamples; ++i) {
     const double x = static_cast<double>(std::lrint(samples[i] * gd));
     for (int j = 0; j < kBandCount; ++j) {
@@ -198,6 +210,7 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
   }
 
   ringPos_ = ringPos_ >= kRingLength ? 1 : ringPos_ + 1;
+  const int rawSelected = amp_[selectedBand_ - 1];  // before the booster, which turns low levels into 0
   for (int k = 0; k < kBeatBands; ++k) {
     if (controls_.Boost) amp_[k] = SineCurve(amp_[k]);
     ringSum_[k] = ringSum_[k] - ring_[k][ringPos_ - 1] + amp_[k];
@@ -213,8 +226,25 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
 
   const float f = static_cast<float>(static_cast<long double>(controls_.Multiplier) / 100.0L + 1.0L);
   const int sel = selectedBand_ - 1;
-  if (controls_.AutoGain && (!controls_.Gate || amp_[sel] > thresholdLow_[sel])) {
-    SetGainPosition(average_[sel] > 80 ? gain_ - 1 : gain_ + 1);
+  buffersSeen_ = std::min(buffersSeen_ + 1, kRingLength);
+  if (controls_.AutoGain && !levelFound_) {
+    // Large steps without the gate until the level is crossed, judged on the part of the ring filled so far;
+    // silence and a constant input (no level at all) leave the gain alone.
+    if (rawSelected > 0) {
+      const int mean = ringSum_[sel] / buffersSeen_;
+      const int direction = mean > kAutoLevelTarget ? -1 : 1;
+      // Found when the level is crossed after a run of steps and lies near it (not music arriving far too
+      // loud after a quiet search); a short run is a single loud or quiet moment.
+      if (direction != searchDirection_) {
+        if (searchRun_ >= kLevelSearchRun && mean < 2 * kAutoLevelTarget) levelFound_ = true;
+        searchRun_ = 0;
+      }
+      ++searchRun_;
+      searchDirection_ = direction;
+      SetGainPosition(gain_ + direction * kLevelSearchStep);
+    }
+  } else if (controls_.AutoGain && (!controls_.Gate || amp_[sel] > thresholdLow_[sel])) {
+    SetGainPosition(average_[sel] > kAutoLevelTarget ? gain_ - 1 : gain_ + 1);
   }
 
   for (int k = 0; k < kBeatBands; ++k) {
@@ -301,6 +331,12 @@ int InputListSelection(int stored, int deviceCount) {
   if (stored >= 0 && stored < deviceCount) return stored;
   if (stored < 0 && deviceCount > 0) return 0;
   return -1;
+}
+
+int InputListSelection(const std::string& storedName, int storedIndex, const std::vector<std::string>& ids) {
+  if (storedName.empty()) return InputListSelection(storedIndex, static_cast<int>(ids.size()));
+  const auto it = std::find(ids.begin(), ids.end(), storedName);
+  return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
 }
 
 bool SetAudioSettingByKey(AudioSettings& s, const std::string& key, const std::string& value) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/settings.h"
 
@@ -21,6 +22,12 @@ inline constexpr int kGainMin = 500;
 inline constexpr int kGainMax = 3000;
 inline constexpr int kBandEdgeMinHz = 10;
 inline constexpr int kBandEdgeMaxHz = 6800;
+// The auto level holds the selected band's average at this level.
+inline constexpr int kAutoLevelTarget = 80;
+// Gain step per buffer while the auto level searches the input's level (one step once found).
+inline constexpr int kLevelSearchStep = 10;
+// Buffers in one direction before a turn counts as having crossed the level.
+inline constexpr int kLevelSearchRun = 8;
 
 // Items of the analogue band edge lists, in Hz.
 inline constexpr std::array<int, 38> BandFrequencyChoices{
@@ -53,11 +60,11 @@ struct BandFilterState {
 // Page controls that the analysis reads on every buffer or tick.
 struct AnalysisControls {
   int TimeWindow = 150;  // ScrollBar1, 100..200
-  int MinLevel = 66;     // ScrollBar2, 1..101
+  int MinLevel = 4;      // ScrollBar2, 1..101
   int Multiplier = 50;   // ScrollBar3, 0..100
   int PeakDelay = 6;     // ScrollBar4, 1..10
   bool Slow = true;      // CheckBoxSlow
-  bool Boost = true;     // CheckBoost
+  bool Boost = false;    // CheckBoost
   bool AutoGain = true;  // CBAutoGain
   bool Gate = true;      // CheckBox1, not stored
   bool LedAnalog = false;
@@ -113,6 +120,11 @@ class AudioAnalyser {
   int AnalogSmooth(int a) const { return smooth_[a - 1]; }
   int CurrentLevel() const { return currentLevel_; }
   int HoldBuffers() const;  // H of the peak delay position
+  // Capture (re)starts: the filters take the first sample as their resting level, so a constant input or
+  // the jump from the last capture's signal rings no band; the auto level searches the input's level again.
+  void CaptureStarted();
+  // Whether the auto level has found the input's level and moves in single steps behind its gate.
+  bool LevelFound() const { return levelFound_; }
   // History row 0..9 at index 1..N of the current time window N; index N is the newest.
   int History(int row, int index) const;
 
@@ -142,6 +154,11 @@ class AudioAnalyser {
   std::array<int, kBeatBands> barLevel_{};
   std::array<int, kAnalogBands> smooth_{};
   int currentLevel_ = 0;
+  bool levelFound_ = false;
+  int searchDirection_ = 0;  // +1 up, -1 down, 0 not yet moved
+  int searchRun_ = 0;        // buffers moved in searchDirection_
+  bool settle_ = true;       // the next buffer's first sample sets the filters' resting level
+  int buffersSeen_ = 0;      // up to the ring length
   // A ring of the last 4,096 values per row, so a changed time window still ends at the newest value.
   std::array<std::array<std::int32_t, kHistoryCapacity>, kHistoryRows> history_{};
   int historyHead_ = 0;  // slot of the newest value
@@ -162,6 +179,9 @@ std::string InputListItem(int index, const std::string& name);
 // Index selected in the input list from the stored "AudioSource": inside the list as is, negative -> 0,
 // otherwise -1 (no selection).
 int InputListSelection(int stored, int deviceCount);
+// The same with the stored input name first: the entry of that name wherever it now is; a name no longer
+// in the list leaves no selection (the device may be unplugged for now). An empty name uses the index rule.
+int InputListSelection(const std::string& storedName, int storedIndex, const std::vector<std::string>& ids);
 
 // Sets one key of the section "AudioSetup" from text; false when the key is unknown or the value no number.
 bool SetAudioSettingByKey(AudioSettings& s, const std::string& key, const std::string& value);

@@ -38,14 +38,16 @@ void BeatManager::SetOutputs(BeatOutputs* out) { out_ = out ? out : &none_; }
 void BeatManager::ApplySettings(const AudioSettings& s) {
   // A stored preset of 0 would divide by zero in SetBeatTempo; presets are held to the tempo entry's range.
   for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
-  source_ = TempoSourceFromInt(s.TempoSource);
+  source_ = TempoSourceFromInt(s.TempoDriver);
   midiClockDev_ = s.MidiClockDev;
+  SetAudioTempoMethod(s.TempoSource);
 }
 
 void BeatManager::StoreSettings(AudioSettings& s) const {
   for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
-  s.TempoSource = static_cast<int>(source_);
+  s.TempoDriver = static_cast<int>(source_);
   s.MidiClockDev = midiClockDev_;
+  s.TempoSource = tempoSource_;
 }
 
 void BeatManager::SetSource(TempoSource s) {
@@ -120,6 +122,32 @@ void BeatManager::MidiClockMessage(std::uint8_t status, std::int64_t micros) {
 void BeatManager::PlanInterval() {
   double beat = 0, bpm = 0;
   if (out_->SessionBeat(beat, bpm)) timerInterval_ = SteeredIntervalMs(beat, bpm);
+}
+
+void BeatManager::SetAudioTempoMethod(int source) {
+  tempoSource_ = source == kTempoFromBeats ? kTempoFromBeats : kTempoFromTracker;
+  out_->StateChanged();
+}
+
+void BeatManager::TakeAudioTempo(int bpm10) {
+  if (timerEnabled_) {
+    Chosen(TempoSource::Audio);
+    SetBeatTempo(bpm10);
+    Show();
+  }
+  audioBpm10_ = bpm10;
+  detectedBpm10_ = bpm10;
+  out_->StateChanged();
+}
+
+void BeatManager::TrackerTempo(int bpm10) {
+  if (bpm10 <= 0) return;
+  trackerBpm10_ = bpm10;
+  if (tempoSource_ == kTempoFromTracker) {
+    TakeAudioTempo(bpm10);
+  } else {
+    out_->StateChanged();
+  }
 }
 
 void BeatManager::SetBeatTempo(int bpm10) {
@@ -199,14 +227,12 @@ void BeatManager::TrackAudioTempo(Stamp10 now) {
   for (int i = 0; i < audioCount_; ++i) sum += audioTempos_[static_cast<std::size_t>(i)];
   const int avg = static_cast<int>(RoundEven(sum / audioCount_ - 10));
   if (audioPos_ == 16 || audioCount_ == 8) {
-    if (timerEnabled_) {
-      Chosen(TempoSource::Audio);
-      SetBeatTempo(avg);
-      Show();
+    averageBpm10_ = avg;
+    if (tempoSource_ == kTempoFromBeats) {
+      TakeAudioTempo(avg);
+    } else {
+      out_->StateChanged();
     }
-    audioBpm10_ = avg;
-    detectedBpm10_ = avg;
-    out_->StateChanged();
   }
 }
 

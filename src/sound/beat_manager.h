@@ -53,6 +53,13 @@ class BeatManager {
   void ManBeatTimerTimer();
   void AudioBeat(Stamp10 now);
   void TrackAudioTempo(Stamp10 now);
+  // A new estimate of the tempo tracker (BPM x 10); it drives the audio tempo when that is its source.
+  void TrackerTempo(int bpm10);
+  // What drives AudioBpm10 and DetectedBpm10: kTempoFromBeats (the average of the beat intervals)
+  // or kTempoFromTracker.
+  static constexpr int kTempoFromBeats = 0, kTempoFromTracker = 1;
+  void SetAudioTempoMethod(int source);
+  int AudioTempoMethod() const { return tempoSource_; }
   void TapSync(Stamp10 now);
   void Tab(Stamp10 now);  // "Tab": an audio beat while audio is on, else one manual beat
   void BeatTempoStep(bool up);
@@ -93,6 +100,10 @@ class BeatManager {
   int BeatTenthPhase() const { return tenthPhase_; }
   int AudioBpm10() const { return audioBpm10_; }
   int DetectedBpm10() const { return detectedBpm10_; }
+  // The average of the beat intervals, updated on the 8th and every 16th beat, whatever the source.
+  int AverageBpm10() const { return averageBpm10_; }
+  // The tempo tracker's last estimate; 0 before the first.
+  int TrackerBpm10() const { return trackerBpm10_; }
   int Preset(int k) const { return presets_[static_cast<std::size_t>(k - 1)]; }
   int AudioCount() const { return audioCount_; }
   int TapCount() const { return tapCount_; }
@@ -105,6 +116,7 @@ class BeatManager {
   void Step();
   void PlanInterval();
   void Chosen(TempoSource s);
+  void TakeAudioTempo(int bpm10);
 
   BeatOutputs* out_;
   BeatOutputs none_;
@@ -122,6 +134,9 @@ class BeatManager {
   int tenthPhase_ = 1;
   int audioBpm10_ = 1200;
   int detectedBpm10_ = 1200;
+  int averageBpm10_ = 1200;
+  int trackerBpm10_ = 0;
+  int tempoSource_ = kTempoFromTracker;
   std::array<int, 4> presets_{300, 600, 1200, 2500};
   std::array<int, 10> tapTempos_{};
   int tapCount_ = 0, tapPos_ = 0;

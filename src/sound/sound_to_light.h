@@ -6,6 +6,7 @@
 
 #include "sound/audio_analysis.h"
 #include "sound/beat_manager.h"
+#include "sound/tempo_tracker.h"
 
 namespace vdj {
 
@@ -20,6 +21,7 @@ class SoundToLight {
 
   AudioAnalyser& Analyser() { return analyser_; }
   BeatManager& Beats() { return beats_; }
+  TempoTracker& Tracker() { return tracker_; }
 
   // Whether the beat manager's window is showing; beats reach it only then.
   bool beatManagerVisible = true;
@@ -39,11 +41,14 @@ class SoundToLight {
       if (onBandBeat) onBandBeat(buffer, k);
       if (beatManagerVisible && k == analyser_.SelectedBand()) beats_.AudioBeat(SampleStamp(samplesEnd));
     }
+    // The tracker hears the input itself, before the gain, so the auto level does not disturb it.
+    if (tracker_.AddBuffer(samples, kAudioBufferSamples) && beatManagerVisible) beats_.TrackerTempo(tracker_.Bpm10());
   }
 
  private:
   AudioAnalyser analyser_;
   BeatManager beats_;
+  TempoTracker tracker_;
 };
 
 }  // namespace vdj

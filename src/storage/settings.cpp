@@ -94,7 +94,9 @@ Fields AudioFields(AudioSettings& s) {
   Add(f, S, "BandSel", &s.BandSel);
   for (int i = 1; i <= 4; ++i) Add(f, S, "ManBeat" + std::to_string(i), &s.ManBeat[i]);
   Add(f, S, "AudioSource", &s.AudioSource);
+  Add(f, S, "AudioSourceName", &s.AudioSourceName);
   Add(f, S, "TempoSource", &s.TempoSource);
+  Add(f, S, "TempoDriver", &s.TempoDriver);
   Add(f, S, "MidiClockDev", &s.MidiClockDev);
   return f;
 }

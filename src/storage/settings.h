@@ -74,19 +74,24 @@ struct SetupSettings {
 
 // "AudioSetup": read at main-window creation, written by the exit button.
 struct AudioSettings {
-  Arr1<std::int32_t, 5> SCB{{150, 66, 50, 6, 500}};           // "SCB1".."SCB5"
+  // Min level 4 (not 66): music at any ordinary line level beats from the start.
+  Arr1<std::int32_t, 5> SCB{{150, 4, 50, 6, 500}};            // "SCB1".."SCB5"
   Arr1<std::int32_t, 7> FQ1{{40, 90, 150, 0, 10, 24, 35}};    // "FQ11".."FQ17"
   Arr1<std::int32_t, 7> FQ2{{150, 150, 180, 6, 15, 26, 35}};  // "FQ21".."FQ27"
   bool CheckLedAnalog = false;
   std::int32_t AnalogLevel = 2;
   bool ShowMode = true;
-  bool CheckBoost = true;
+  bool CheckBoost = false;  // off: the booster's curve turns the bands of quiet music into 0
   bool autoGain = true;
   std::int32_t BandSel = 1;
   Arr1<std::int32_t, 4> ManBeat{{300, 600, 1200, 2500}};  // "ManBeat1".."ManBeat4"
   std::int32_t AudioSource = 0;
+  // ALSA name of the chosen input; finds the same device when the list order changed. Empty: use the index.
+  std::string AudioSourceName;
+  // What drives the audio tempo: 0 the average of the beat intervals, 1 the tempo tracker.
+  std::int32_t TempoSource = 1;
   // What drives the tempo: 0 manual, 1 tap, 2 audio, 3 Link, 4 MIDI clock.
-  std::int32_t TempoSource = 0;
+  std::int32_t TempoDriver = 0;
   std::string MidiClockDev;  // the MIDI input whose clock is followed
 };
 

@@ -147,6 +147,7 @@ TEST(BeatManager, TapsHalfASecondApartGive120) {
 TEST(BeatManager, NineAudioBeatsHalfASecondApartGive1190) {
   Recorder out;
   BeatManager m(&out);
+  m.SetAudioTempoMethod(BeatManager::kTempoFromBeats);
   Stamp10 t = BufferStamp(10);  // the first beat has no previous one, however soon after the start it comes
   for (int i = 0; i < 8; ++i) {
     m.AudioBeat(t);
@@ -162,6 +163,7 @@ TEST(BeatManager, NineAudioBeatsHalfASecondApartGive1190) {
 TEST(BeatManager, AudioTempoUpdatesOnTheEighthAndEverySixteenthBeat) {
   Recorder out;
   BeatManager m(&out);
+  m.SetAudioTempoMethod(BeatManager::kTempoFromBeats);
   m.ButtonStart1Click();  // the clock runs, so it takes the audio tempo over
   Stamp10 t = 1000;
   m.AudioBeat(t);
@@ -175,6 +177,37 @@ TEST(BeatManager, AudioTempoUpdatesOnTheEighthAndEverySixteenthBeat) {
   m.AudioBeat(t += 20000);  // 30 BPM: out of range, restarts
   EXPECT_EQ(m.AudioCount(), 0);
   EXPECT_EQ(m.DetectedBpm10(), 1215);
+}
+
+// The tracker drives the audio tempo by default; the beat average is kept beside it and can take over.
+TEST(BeatManager, TempoSourceChoosesWhatDrivesTheAudioTempo) {
+  Recorder out;
+  BeatManager m(&out);
+  EXPECT_EQ(m.AudioTempoMethod(), BeatManager::kTempoFromTracker);
+  m.ButtonStart1Click();  // the clock runs, so it takes the audio tempo over
+  Stamp10 t = 1000;
+  for (int i = 0; i <= 8; ++i) m.AudioBeat(t += 5000);
+  EXPECT_EQ(m.AverageBpm10(), 1190);
+  EXPECT_EQ(m.DetectedBpm10(), 1200);
+  m.TrackerTempo(1283);
+  EXPECT_EQ(m.TrackerBpm10(), 1283);
+  EXPECT_EQ(m.DetectedBpm10(), 1283);
+  EXPECT_EQ(m.AudioBpm10(), 1283);
+  EXPECT_EQ(m.BeatBpm10(), 1283);
+
+  m.SetAudioTempoMethod(BeatManager::kTempoFromBeats);
+  m.TrackerTempo(1290);
+  EXPECT_EQ(m.DetectedBpm10(), 1283);
+  for (int i = 0; i < 16; ++i) m.AudioBeat(t += 5000);
+  EXPECT_EQ(m.DetectedBpm10(), 1190);
+  EXPECT_EQ(m.TrackerBpm10(), 1290);
+
+  AudioSettings s;
+  m.StoreSettings(s);
+  EXPECT_EQ(s.TempoSource, 0);
+  s.TempoSource = 7;  // anything else is the tracker
+  m.ApplySettings(s);
+  EXPECT_EQ(m.AudioTempoMethod(), BeatManager::kTempoFromTracker);
 }
 
 TEST(BeatManager, TempoEntryRules) {

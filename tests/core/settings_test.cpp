@@ -59,7 +59,10 @@ TEST_F(SettingsTest, FreshFolderStartsWithAllDefaults) {
   EXPECT_EQ(setup.SamParent, 64);
   AudioSettings audio;
   ASSERT_TRUE(ReadAudioSettings(file_, audio));
+  EXPECT_EQ(audio.SCB[2], 4);
   EXPECT_EQ(audio.SCB[5], 500);
+  EXPECT_EQ(audio.TempoSource, 1);
+  EXPECT_EQ(audio.AudioSourceName, "");
   EXPECT_EQ(audio.FQ1[1], 40);
   EXPECT_EQ(audio.FQ2[3], 180);
   EXPECT_EQ(audio.ManBeat[4], 2500);
@@ -88,7 +91,8 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   AudioSettings c;
   c.SCB[1] = 1, c.FQ1[7] = 2, c.FQ2[1] = 3, c.CheckLedAnalog = true, c.AnalogLevel = 4, c.ShowMode = false;
   c.CheckBoost = false, c.autoGain = false, c.BandSel = 3, c.ManBeat[2] = 5, c.AudioSource = 1;
-  c.TempoSource = 3, c.MidiClockDev = "Clock box";
+  c.AudioSourceName = "plughw:CARD=Device,DEV=0", c.TempoSource = 0;
+  c.TempoDriver = 3, c.MidiClockDev = "Clock box";
   std::string error;
   ASSERT_TRUE(WriteStartSettings(file_, a, &error)) << error;
   ASSERT_TRUE(WriteSetupSettings(file_, b, &error)) << error;
@@ -121,7 +125,9 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(b2.OscPort, 9123);
   EXPECT_EQ(c2.FQ1[7], 2);
   EXPECT_EQ(c2.AudioSource, 1);
-  EXPECT_EQ(c2.TempoSource, 3);
+  EXPECT_EQ(c2.AudioSourceName, "plughw:CARD=Device,DEV=0");
+  EXPECT_EQ(c2.TempoSource, 0);
+  EXPECT_EQ(c2.TempoDriver, 3);
   EXPECT_EQ(c2.MidiClockDev, "Clock box");
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.

@@ -136,16 +136,56 @@ TEST(SoundAnalysis, InputListItemsAndSelection) {
     int stored, count, sel;
   } rows[] = {{0, 3, 0}, {2, 3, 2}, {3, 3, -1}, {-1, 3, 0}, {-1, 0, -1}, {0, 0, -1}};
   for (const auto& r : rows) EXPECT_EQ(InputListSelection(r.stored, r.count), r.sel) << r.stored << "/" << r.count;
+  // By name first: the same device wherever the list now has it; a name not listed selects nothing.
+  const std::vector<std::string> ids{"default", "plughw:CARD=USB,DEV=0", "plughw:CARD=PCH,DEV=0"};
+  const struct {
+    const char* name;
+    int index, sel;
+  } named[] = {{"plughw:CARD=PCH,DEV=0", 1, 2}, {"plughw:CARD=USB,DEV=0", 2, 1}, {"default", 2, 0},
+               {"plughw:CARD=Gone,DEV=0", 0, -1}, {"", 2, 2}, {"", -1, 0}, {"", 7, -1}};
+  for (const auto& r : named) EXPECT_EQ(InputListSelection(r.name, r.index, ids), r.sel) << r.name << "/" << r.index;
 }
 
-TEST(SoundAnalysis, FirstBufferPeakToPeakCountsFromZeroThenFromTheResetValues) {
-  AudioAnalyser a;
-  a.ApplySettings(Quiet());
-  const auto s = Silence();
-  a.AnalyseBuffer(s.data());
-  EXPECT_GT(a.BandAmp(4), 0);  // the step from nothing to the silence level rings in the filters
-  for (int i = 0; i < 400; ++i) a.AnalyseBuffer(s.data());
-  for (int j = 1; j <= 7; ++j) EXPECT_EQ(a.BandAmp(j), 0) << j;
+// Silence and any constant byte, from the start and after music: no beat, no bar, no gain moved, and the
+// tempo tracker gives no estimate.
+TEST(SoundAnalysis, SilenceAndConstantInputsNeverBeat) {
+  drumloop::Kit kit;
+  const bool haveKit = kit.Load();
+  const std::vector<std::uint8_t> music =
+      haveKit ? drumloop::MakeLoop(kit, 1280, 5.0) : std::vector<std::uint8_t>(5 * 44100, 128);
+  for (int value : {0, 1, 64, 127, 128, 129, 200, 255}) {
+    for (bool afterMusic : {false, true}) {
+      SoundToLight stl;
+      int beats = 0;
+      stl.onBandBeat = [&](std::int64_t, int) { ++beats; };
+      stl.Beats().ImgButtonAudioLiveClick();
+      std::int64_t b = 0;
+      auto feed = [&](const std::uint8_t* p) {
+        stl.Bufferfull(p, b, (b + 1) * kAudioBufferSamples);
+        ++b;
+      };
+      if (afterMusic) {
+        for (std::size_t i = 0; i + kAudioBufferSamples <= music.size(); i += kAudioBufferSamples) feed(music.data() + i);
+        stl.Analyser().CaptureStarted();  // the constant input comes from a new capture
+      }
+      beats = 0;
+      const int gain = stl.Analyser().GainPosition();
+      const std::vector<std::uint8_t> constant(kAudioBufferSamples, static_cast<std::uint8_t>(value));
+      int highestBar = 0;
+      for (int i = 0; i < 20 * 43; ++i) {
+        feed(constant.data());
+        if (i >= 2 * 43)  // the slow bars have fallen from the music by then
+          for (int k = 1; k <= 3; ++k) highestBar = std::max(highestBar, stl.Analyser().BandBarLevel(k));
+      }
+      EXPECT_EQ(beats, 0) << value << " after music " << afterMusic;
+      EXPECT_LE(highestBar, 2) << value << " after music " << afterMusic;
+      EXPECT_EQ(stl.Analyser().GainPosition(), gain) << value << " after music " << afterMusic;
+      for (int j = 1; j <= 7; ++j) EXPECT_EQ(stl.Analyser().BandAmp(j), 0) << value << " band " << j;
+      if (!afterMusic) {
+        EXPECT_EQ(stl.Tracker().Bpm10(), 0) << value;
+      }
+    }
+  }
 }
 
 TEST(SoundAnalysis, SinglePrecisionMultiplierDecidesTheTriggerLevel) {
@@ -200,13 +240,21 @@ TEST(SoundAnalysis, GateHoldsTheAutoLevelOnSilence) {
   EXPECT_EQ(a.GainPosition(), after);
 }
 
-TEST(SoundAnalysis, SilenceWithoutTheGateDrivesTheGainTo3000) {
+TEST(SoundAnalysis, OnceTheLevelIsFoundSilenceWithoutTheGateDrivesTheGainTo3000) {
+  drumloop::Kit kit;
+  if (!kit.Load()) GTEST_SKIP() << "sox or hydrogen-drumkits missing (scripts/install-deps.sh)";
+  const auto loop = drumloop::MakeLoop(kit, 1280, 20.0);  // a level to find: the search turns once it crossed it
   AudioAnalyser a;
-  a.Controls().Gate = false;
+  for (std::size_t i = 0; i + kAudioBufferSamples <= loop.size() && !a.LevelFound(); i += kAudioBufferSamples)
+    a.AnalyseBuffer(loop.data() + i);
+  ASSERT_TRUE(a.LevelFound());
   const auto s = Silence();
-  for (int i = 1; i <= 2500; ++i) {
+  for (int i = 0; i < 60; ++i) a.AnalyseBuffer(s.data());  // the gate holds the gain while the average falls
+  a.Controls().Gate = false;
+  const int start = a.GainPosition();
+  for (int i = 1; i <= 3000 - start; ++i) {
     a.AnalyseBuffer(s.data());
-    ASSERT_EQ(a.GainPosition(), 500 + i) << i;
+    ASSERT_EQ(a.GainPosition(), start + i) << i;
   }
   a.AnalyseBuffer(s.data());
   EXPECT_EQ(a.GainPosition(), 3000);

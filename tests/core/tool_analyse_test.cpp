@@ -1,4 +1,4 @@
-// vdj-tool analyse end to end: a recorded drum loop in, the beats and tempo out; bad files refused.
+// vdj-tool analyse end to end: recorded drum loops in any format in, the beats and tempo out; bad files refused.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+#include <sndfile.h>
 
 #include "drum_loop.h"
 #include "sound/sound_to_light.h"
@@ -17,6 +18,28 @@ namespace fs = std::filesystem;
 namespace {
 
 using vdjtest::ToolRun;
+
+// The WAV file as MP3 through libsndfile's own encoder; false where libsndfile has none.
+bool WriteMp3(const std::string& wav, const std::string& mp3) {
+  SF_INFO in{};
+  SNDFILE* src = sf_open(wav.c_str(), SFM_READ, &in);
+  if (!src) return false;
+  SF_INFO out{};
+  out.samplerate = in.samplerate;
+  out.channels = 1;
+  out.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* dst = sf_open(mp3.c_str(), SFM_WRITE, &out);
+  if (!dst) {
+    sf_close(src);
+    return false;
+  }
+  std::vector<short> buf(4096);
+  sf_count_t n;
+  while ((n = sf_readf_short(src, buf.data(), 4096)) > 0) sf_writef_short(dst, buf.data(), n);
+  sf_close(dst);
+  sf_close(src);
+  return true;
+}
 ToolRun Tool(const std::string& args) { return vdjtest::RunTool(args); }
 
 class ToolAnalyse : public ::testing::Test {
@@ -62,6 +85,11 @@ TEST_F(ToolAnalyse, DrumLoopGivesTheSameBeatsAsTheConsoleCode) {
   EXPECT_EQ(j["AudioBpm10"], stl.Beats().AudioBpm10());
   EXPECT_EQ(j["gain"], stl.Analyser().GainPosition());
   EXPECT_NE(j["gain"], 1500);  // the auto level moved it
+  EXPECT_EQ(j["AverageBpm10"], stl.Beats().AverageBpm10());
+  EXPECT_NEAR(j["TempoBpm10"].get<int>(), 1280, 5);
+  EXPECT_EQ(j["TempoBpm10"], j["DetectedBpm10"]);  // the tracker drives the audio tempo by default
+  ASSERT_FALSE(j["tempos"].empty());
+  EXPECT_LT(j["tempos"][0][0].get<int>(), 10 * 43) << "a first estimate within 10 s";
 }
 
 TEST_F(ToolAnalyse, SilenceKeepsTheStartTempoAndGateHoldsTheGain) {
@@ -74,17 +102,47 @@ TEST_F(ToolAnalyse, SilenceKeepsTheStartTempoAndGateHoldsTheGain) {
   EXPECT_TRUE(j["beats"].empty());
   EXPECT_EQ(j["DetectedBpm10"], 1200);
   EXPECT_EQ(j["AudioBpm10"], 1200);
-  EXPECT_LE(j["gain"].get<int>(), 501);  // only the first buffer's settling passes the gate
+  EXPECT_EQ(j["gain"], 500);  // nothing to find: the auto level stays where it starts
+  EXPECT_EQ(j["TempoBpm10"], 0);
+  EXPECT_TRUE(j["tempos"].empty());
 }
 
-TEST_F(ToolAnalyse, RefusesOtherFormatsAndDamagedFilesWithTheSoxHint) {
-  // 16-bit stereo 44.1 kHz header.
-  const std::string stereo = Path("stereo.wav");
-  {
-    std::ofstream f(stereo, std::ios::binary);
-    f.write("RIFF\x24\x10\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0data\0\x10\0\0", 44);
-    f << std::string(4096, '\0');
+// Other formats, rates and channel counts are mixed down and converted to the capture's stream: the same
+// loop as 16-bit stereo FLAC at 48 kHz, as OGG and as MP3 gives about the same beats and the same tempo.
+TEST_F(ToolAnalyse, ReadsOtherFormatsRatesAndChannelCounts) {
+  drumloop::Kit kit;
+  if (!kit.Load()) GTEST_SKIP() << "sox or hydrogen-drumkits missing (scripts/install-deps.sh)";
+  const std::string wav = Path("loop.wav");
+  drumloop::WriteWav(wav, drumloop::MakePattern(kit, 1280, 12.0, drumloop::kRock));
+  const ToolRun base = Tool("analyse " + wav);
+  ASSERT_EQ(base.status, 0) << base.out;
+  const auto b = nlohmann::json::parse(base.out);
+  const std::size_t beats = b["beats"].size();
+  ASSERT_GT(beats, 10u);
+
+  const struct {
+    const char* file;
+    const char* sox;
+  } rows[] = {{"loop.flac", "-r 48000 -c 2 -b 16"}, {"loop.ogg", "-r 22050 -c 2"}, {"loop_s16.wav", "-c 2 -b 16"}};
+  std::vector<std::string> files;
+  for (const auto& r : rows) {
+    const std::string out = Path(r.file);
+    ASSERT_EQ(std::system(("sox -D -q '" + wav + "' " + r.sox + " '" + out + "'").c_str()), 0) << r.file;
+    files.push_back(out);
   }
+  const std::string mp3 = Path("loop.mp3");
+  if (WriteMp3(wav, mp3)) files.push_back(mp3);
+  for (const std::string& f : files) {
+    const ToolRun r = Tool("analyse " + f);
+    ASSERT_EQ(r.status, 0) << f << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_NEAR(static_cast<double>(j["buffers"].get<int>()), b["buffers"].get<int>(), 2) << f;
+    EXPECT_NEAR(static_cast<double>(j["beats"].size()), static_cast<double>(beats), beats * 0.15) << f;
+    EXPECT_NEAR(j["TempoBpm10"].get<int>(), 1280, 5) << f;
+  }
+}
+
+TEST_F(ToolAnalyse, RefusesFilesThatHoldNoAudio) {
   const std::string text = Path("text.wav");
   std::ofstream(text) << "not a wav";
   const std::string truncated = Path("truncated.wav");
@@ -92,15 +150,11 @@ TEST_F(ToolAnalyse, RefusesOtherFormatsAndDamagedFilesWithTheSoxHint) {
     std::ofstream f(truncated, std::ios::binary);
     f.write("RIFF\xff\xff\xff\xffWAVEfmt \xff\xff\xff\x7f\x01\0", 22);
   }
-  for (const std::string& file : {stereo, text, truncated}) {
+  for (const std::string& file : {text, truncated, Path("none.wav")}) {
     const ToolRun r = Tool("analyse " + file);
     EXPECT_EQ(WEXITSTATUS(r.status), 2) << file << r.out;
-    EXPECT_NE(r.out.find("sox"), std::string::npos) << file << r.out;
-    EXPECT_NE(r.out.find("-e unsigned-integer"), std::string::npos) << file << r.out;
+    EXPECT_NE(r.out.find("cannot read " + file + " as audio"), std::string::npos) << file << r.out;
   }
-  EXPECT_NE(Tool("analyse " + stereo).out.find("2 channel(s)"), std::string::npos);
-  const ToolRun missing = Tool("analyse " + Path("none.wav"));
-  EXPECT_EQ(WEXITSTATUS(missing.status), 2);
 }
 
 TEST_F(ToolAnalyse, RefusesUnknownSettingKeys) {

@@ -46,13 +46,13 @@ class AudioPageTest : public QObject {
   void barsAndBoxesDriveTheAnalyser() {
     AudioAnalyser a;
     TAudioAnalysisPage page(a);
-    QCOMPARE(page.minlevellabel->text(), QStringLiteral("65 %"));
+    QCOMPARE(page.minlevellabel->text(), QStringLiteral("3 %"));
     QCOMPARE(page.bpmlevellabel->text(), QStringLiteral("140 BPM"));
     page.ScrollBar[1]->setValue(1);
     page.ScrollBar[2]->setValue(100);
     page.ScrollBar[3]->setValue(10);
     page.ScrollBar[4]->setValue(2500);
-    page.CheckBoost->setChecked(false);
+    page.CheckBoost->setChecked(true);
     page.CheckBox1->setChecked(false);
     page.TrackBar1->setValue(0);
     QCOMPARE(page.minlevellabel->text(), QStringLiteral("0 %"));
@@ -62,7 +62,7 @@ class AudioPageTest : public QObject {
     QCOMPARE(a.Controls().Multiplier, 100);
     QCOMPARE(a.Controls().PeakDelay, 10);
     QCOMPARE(a.GainPosition(), 2500);
-    QVERIFY(!a.Controls().Boost);
+    QVERIFY(a.Controls().Boost);
     QVERIFY(!a.Controls().Gate);
     QCOMPARE(a.Controls().AnalogDelay, 0);
 
@@ -129,9 +129,14 @@ class AudioPageTest : public QObject {
     auto show = NewShow();
     TVeltrano_DJ w(*show, {});
     QStringList warnings;
-    w.hooks().warn = [&](const QString& t) { warnings << t; };
+    bool engineRan = false;
+    w.hooks().warn = [&](const QString& t) {
+      warnings << t;
+      engineRan = w.engineTimer().isEnabled();
+    };
     w.FormCreate();
-    QCOMPARE(warnings, QStringList{QString::fromLatin1(IDS_16)});
+    QTRY_COMPARE(warnings, QStringList{QString::fromLatin1(IDS_16)});
+    QVERIFY(engineRan);  // the message waits for the end of creation: it never holds the start
     QCOMPARE(show->Console.StatusFlags[9], 0);
     QVERIFY(!w.audioPageListed());
     QVERIFY(w.beatManager()->ImgButtonAudioLive->isHidden());

@@ -34,11 +34,11 @@ void BeatManFormTest::startStopAndTempoEntry() {
 
   form.MaskEdit->selectAll();
   QTest::keyClicks(form.MaskEdit, "0005");
-  QCOMPARE(form.MaskEdit->text(), QString("0020"));
+  QCOMPARE(form.MaskEdit->text(), QString("002.0"));
   QCOMPARE(beats.BeatBpm10(), 20);
   form.MaskEdit->selectAll();
   QTest::keyClicks(form.MaskEdit, "9999");
-  QCOMPARE(form.MaskEdit->text(), QString("3500"));
+  QCOMPARE(form.MaskEdit->text(), QString("350.0"));
 }
 
 void BeatManFormTest::presetsAndWheel() {
@@ -77,6 +77,17 @@ void BeatManFormTest::audioButtonSwitchesTheClockOnAndAudioGroupsFollowAudioBeat
   QTest::mouseRelease(form.XButtonLED4, Qt::LeftButton);
   QCOMPARE(triggered, (std::vector<int>{2}));
   if (qEnvironmentVariableIsSet("VDJ_GRAB_DIR")) form.grab().save(qEnvironmentVariable("VDJ_GRAB_DIR") + "/beat_man.png");
+  // The tracker's tempo shows beside its box, which chooses what drives the audio tempo.
+  QCOMPARE(form.LabelTracker->text(), QString("---.-"));
+  QVERIFY(form.CheckTracker->isChecked());
+  beats.TrackerTempo(1283);
+  QCOMPARE(form.LabelTracker->text(), QString("128.3"));
+  QCOMPARE(beats.DetectedBpm10(), 1283);
+  QTest::mouseClick(form.CheckTracker, Qt::LeftButton);
+  QCOMPARE(beats.AudioTempoMethod(), BeatManager::kTempoFromBeats);
+  beats.TrackerTempo(1290);
+  QCOMPARE(beats.DetectedBpm10(), 1283);
+  QCOMPARE(form.LabelTracker->text(), QString("129.0"));
   QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
   QVERIFY(!beats.AudioLive());
   QVERIFY(form.LabelAudioIn->styleSheet().contains("red"));

@@ -13,6 +13,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +64,15 @@ bool MakeProgramFolder(const fs::path& program) {
   return true;
 }
 
+// No sound card here: a capture PCM of the user's ALSA configuration stands in for the line input of a
+// console, so start-up takes its ordinary path rather than the no-input message.
+void GiveALineInput(const fs::path& config) {
+  fs::create_directories(config / "alsa");
+  std::ofstream(config / "alsa" / "asoundrc")
+      << "pcm.linein { type file slave.pcm \"null\" file \"/dev/null\" infile \"/dev/null\" format \"raw\"\n"
+         "  hint { show on description \"Line input\" } }\n";
+}
+
 // The welcome window's questions answered "no" and its messages collected instead of shown.
 void Quieten(Twelcomeform* welcome, QStringList& told) {
   welcome->hooks().tell = [&told](const QString& title, const QString& text) { told << title + ": " + text; };
@@ -87,6 +98,7 @@ class ConsoleAppTest : public QObject {
     const fs::path program = fs::path(dir_.path().toStdString()) / "whole run";
     if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    GiveALineInput(program / "config");
 
     ConsoleApp app(program.string() + "/");
     QVERIFY(app.Start());
@@ -129,6 +141,7 @@ class ConsoleAppTest : public QObject {
     const fs::path program = base / "program";
     if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    GiveALineInput(program / "config");
     const fs::path folder = program / "Project" / "ProjectData";
     fs::create_directories(base / "outside");
     std::ofstream(base / "outside" / "victim.txt") << "precious";
@@ -190,6 +203,7 @@ class ConsoleAppTest : public QObject {
     const fs::path program = fs::path(dir_.path().toStdString()) / QTest::currentDataTag();
     if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    GiveALineInput(program / "config");
     const fs::path folder = program / "Project" / "ProjectData";
     const std::string before = Slurp(folder / "Device.dat");
 
@@ -265,6 +279,7 @@ class ConsoleAppTest : public QObject {
     const fs::path base = fs::path(dir_.path().toStdString()) / "command line";
     if (!MakeProgramFolder(base)) QSKIP("the demo project is not built");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((base / "config").string()));
+    GiveALineInput(base / "config");
     const std::string program = base.string() + "/";
     const std::string folder = program + "Project/ProjectData";
     {

@@ -43,6 +43,7 @@ class MainWindowSoundTest : public QObject {
         << "pcm.filecap {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << raw
         << "\"\n  format \"raw\"\n  hint { show on description \"Test capture from a recording\" }\n}\n";
     qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());  // before the first ALSA call of the process
+    qputenv("PULSE_SERVER", "unix:/nonexistent");      // no sound server behind "default" here
   }
 
   void capturedBeatsStepTheGroupsInBeatAudio() {
@@ -52,7 +53,8 @@ class MainWindowSoundTest : public QObject {
     NewGroupProgramLibrary(show->Library());
     ShowStartup(*show);
     AudioSettings audio;
-    audio.SCB[5] = 1500;
+    audio.AudioSource = 7;  // an index from a machine with more inputs; the name decides
+    audio.AudioSourceName = "filecap";
     TVeltrano_DJ::Options o;
     o.audio = &audio;
     TVeltrano_DJ w(*show, o);
@@ -63,7 +65,7 @@ class MainWindowSoundTest : public QObject {
     QComboBox* inputs = w.audioPage()->ComboBox2;
     const int filecap = inputs->findText(QStringLiteral("(filecap)"), Qt::MatchEndsWith);
     QVERIFY2(filecap >= 0, "the recording is not in the input list");
-    inputs->setCurrentIndex(filecap);
+    QCOMPARE(inputs->currentIndex(), filecap);
     emit inputs->activated(filecap);
     QCOMPARE(w.audioPage()->StatusLabel->text(), QStringLiteral("Stopped"));
 
@@ -76,6 +78,7 @@ class MainWindowSoundTest : public QObject {
     QVERIFY(w.soundToLight().Beats().AudioLive());
     QCOMPARE(w.audioPage()->StatusLabel->text(), QStringLiteral("Running"));
     QVERIFY(w.audioStreamTimer().isActive());
+    QVERIFY(!inputs->isEnabled());  // no other input while capturing
     w.findChild<QPushButton*>(QStringLiteral("XButtonGly3"))->click();
     QVERIFY(w.audioDialog()->isVisible());
 
@@ -83,6 +86,9 @@ class MainWindowSoundTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(stepped.count() >= 4, 20000);
     for (const auto& args : stepped) QCOMPARE(args.at(0).toInt(), 1);
     QVERIFY(w.soundInput().Wave().BuffersDone > 40);
+    // The tracker finds the loop's tempo; the beat manager shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(w.soundToLight().Beats().TrackerBpm10() - 1280) <= 5, 20000);
+    QCOMPARE(w.beatManager()->LabelTracker->text(), QString::fromStdString(TempoText(w.soundToLight().Beats().TrackerBpm10())));
     if (const QByteArray shots = qgetenv("VDJ_SCREENSHOT_DIR"); !shots.isEmpty()) {
       w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/main_window_audio.png"));
       w.audioDialog()->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/audio_control_dialog.png"));
@@ -92,7 +98,14 @@ class MainWindowSoundTest : public QObject {
     QVERIFY(!w.soundToLight().Beats().AudioLive());
     QCOMPARE(w.audioPage()->StatusLabel->text(), QStringLiteral("Stopped"));
     QVERIFY(!w.audioStreamTimer().isActive());
+    QVERIFY(inputs->isEnabled());
+    bool saved = false;
+    w.hooks().saveSettings = [&] { saved = true; };
     w.hooks().confirmClose = [] { return true; };
+    w.findChild<QPushButton*>(QStringLiteral("ExitButton"))->click();
+    QVERIFY(saved);
+    QCOMPARE(audio.AudioSourceName, std::string("filecap"));
+    QCOMPARE(audio.AudioSource, filecap);
   }
 };
 

@@ -3,8 +3,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <fstream>
 #include <memory>
 
 #include "console/startup.h"
@@ -19,6 +21,8 @@ using namespace vdj;
 
 class MainWindowTest : public QObject {
   Q_OBJECT
+
+  QTemporaryDir config_;
 
   std::unique_ptr<Show> NewShow() {
     auto show = std::make_unique<Show>();
@@ -35,6 +39,17 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    // No sound card here: a capture PCM of the user's ALSA configuration stands in for the line input of
+    // a console, so start-up takes its ordinary path rather than the no-input message.
+    QVERIFY(config_.isValid());
+    QDir().mkpath(config_.path() + QStringLiteral("/alsa"));
+    std::ofstream(config_.path().toStdString() + "/alsa/asoundrc")
+        << "pcm.linein { type file slave.pcm \"null\" file \"/dev/null\" infile \"/dev/null\" format \"raw\"\n"
+           "  hint { show on description \"Line input\" } }\n";
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());  // before the first ALSA call of the process
+  }
+
   void opensInStandbyWithEngineTicking() {
     auto show = NewShow();
     show->Console.StandbyOn = 0;  // whatever state it was left in

@@ -52,9 +52,11 @@ void WaveInCaptureTest::initTestCase() {
   QDir().mkpath(dir_.path() + "/alsa");
   std::ofstream(dir_.path().toStdString() + "/alsa/asoundrc")
       << "pcm.filecap {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << raw
-      << "\"\n  format \"raw\"\n  hint { show on description \"Test capture from a recording\" }\n}\n";
+      << "\"\n  format \"raw\"\n  hint { show on description \"Test capture from a recording\" }\n}\n"
+      << "pcm.!default { type plug slave.pcm \"filecap\" }\n";  // the system's default leads to it too
   // Before the first ALSA call of the process, which reads the configuration once.
   qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+  qputenv("PULSE_SERVER", "unix:/nonexistent");  // no sound server behind "default" here
 }
 
 void WaveInCaptureTest::listsTheRecordingInputAndOpenNeverQueues() {
@@ -62,6 +64,10 @@ void WaveInCaptureTest::listsTheRecordingInputAndOpenNeverQueues() {
   int buffers = 0;
   TWaveIn w(&window, 1024, 4, [&](const WaveHeader&) { ++buffers; });
   QVERIFY(w.Usable);
+  // The system's default first, then the user's own capture PCM; none of ALSA's plug-ins (null, rate
+  // converters, ...). No card exists here, so no card's device is listed.
+  QCOMPARE(w.DeviceIds, (std::vector<std::string>{"default", "filecap"}));
+  QCOMPARE(QString::fromStdString(w.DeviceNames[0]), QString("System default capture"));
   const int idx = FileInput(w);
   QVERIFY2(idx >= 0, "filecap is not listed");
   QCOMPARE(QString::fromStdString(w.DeviceNames[static_cast<std::size_t>(idx)]),
@@ -176,9 +182,8 @@ void WaveInCaptureTest::statusTexts() {
   QCOMPARE(QString::fromStdString(input.StatusLabel()), QString("Stopped"));
   QVERIFY(!input.PrepareCapture(input.DeviceCount() + 1));
   QCOMPARE(QString::fromStdString(input.StatusLabel()), QString("Error - Try again"));
-  // The default input exists only where a sound server or card is set up; either way the text fits.
-  const bool ok = input.PrepareCapture(-1);
-  QCOMPARE(QString::fromStdString(input.StatusLabel()), QString(ok ? "Stopped" : "Error - Try again"));
+  QVERIFY(input.PrepareCapture(-1));  // the default input, which this configuration has
+  QCOMPARE(QString::fromStdString(input.StatusLabel()), QString("Stopped"));
 }
 
 QTEST_GUILESS_MAIN(WaveInCaptureTest)

@@ -4,5 +4,4 @@ set -euo pipefail
 program_dir=$1
 command -v chromium >/dev/null || { echo "chromium is not installed (scripts/install-deps.sh)"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
-# Browsers and peers of all test runs on this machine take turns.
-exec flock /tmp/vdj-peers.lock python3 "$here/remote_page.py" "$program_dir"
+exec python3 "$here/remote_page.py" "$program_dir"

@@ -1,29 +1,35 @@
-// vdj-tool analyse: a WAV file through the sound-to-light analysis and the beat manager.
+// vdj-tool analyse: a recording through the sound-to-light analysis and the beat manager.
 #include <cstdint>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
 #include "sound/sound_to_light.h"
-#include "sound/wav_reader.h"
+#include "audio_file.h"
 #include "subcommand.h"
 
 namespace vdjtool {
 namespace {
 
 constexpr const char* kHelp =
-    R"(usage: vdj-tool analyse FILE.wav [--set KEY=VALUE]...
+    R"(usage: vdj-tool analyse FILE [--set KEY=VALUE]...
 
-Runs an 8-bit unsigned mono 44100 Hz WAV file buffer by buffer (1,024 samples)
-through the console's band analysis and beat manager, with the beat manager
-visible, audio on and the auto level's gate box on, and prints
+Runs a recording buffer by buffer (1,024 samples) through the console's band
+analysis, beat manager and tempo tracker, with the beat manager visible, audio
+on and the auto level's gate box on, and prints
   {"buffers": N, "beats": [[buffer, band], ...], "DetectedBpm10": T,
-   "AudioBpm10": T, "gain": G}
+   "AudioBpm10": T, "AverageBpm10": T, "TempoBpm10": T, "gain": G,
+   "averages": [[buffer, T], ...], "tempos": [[buffer, T], ...]}
+DetectedBpm10 is the show's audio tempo, taken from the source that
+"TempoSource" chooses (0 the average of the beat intervals, 1 the tracker);
+AverageBpm10 is that average and TempoBpm10 the tracker's estimate (0: none
+yet); "averages" and "tempos" list each buffer where one of them changed.
+FILE is any recording libsndfile reads (WAV, FLAC, OGG, MP3, AIFF...), at any
+rate and channel count; it is mixed down to mono and converted to the 8-bit
+unsigned 44100 Hz stream the capture delivers.
 KEY is a key of the settings section "AudioSetup": SCB1..SCB5, FQ11..FQ17,
 FQ21..FQ27, CheckLedAnalog, AnalogLevel, ShowMode, CheckBoost, autoGain,
-BandSel, ManBeat1..ManBeat4, AudioSource (0/1 for the boxes).
-Convert other recordings with
-  sox IN -r 44100 -c 1 -b 8 -e unsigned-integer OUT.wav
+BandSel, ManBeat1..ManBeat4, AudioSource, TempoSource (0/1 for the boxes).
 )";
 
 int RunAnalyse(const Args& args) {
@@ -45,14 +51,14 @@ int RunAnalyse(const Args& args) {
     } else if (file.empty()) {
       file = a;
     } else {
-      throw UsageError{"only one FILE.wav, not also '" + a + "'"};
+      throw UsageError{"only one FILE, not also '" + a + "'"};
     }
   }
-  if (file.empty()) throw UsageError{"analyse needs FILE.wav (see --help)"};
+  if (file.empty()) throw UsageError{"analyse needs FILE (see --help)"};
 
-  vdj::WavReader wav;
+  AudioFileReader audio;
   std::string error;
-  if (!wav.Open(file, error)) throw UsageError{error};
+  if (!audio.Open(file, error)) throw UsageError{error};
 
   vdj::SoundToLight stl;
   stl.ApplySettings(settings);
@@ -62,10 +68,14 @@ int RunAnalyse(const Args& args) {
   stl.onBandBeat = [&](std::int64_t b, int band) { beats.push_back({b, band}); };
   stl.Beats().ImgButtonAudioLiveClick();
 
+  nlohmann::json averages = nlohmann::json::array(), tempos = nlohmann::json::array();
+  int average = stl.Beats().AverageBpm10(), tempo = stl.Beats().TrackerBpm10();
   std::uint8_t buf[vdj::kAudioBufferSamples];
   std::int64_t b = 0;
-  while (wav.ReadBuffer(buf, sizeof buf)) {
+  while (audio.ReadBuffer(buf, sizeof buf)) {
     stl.Bufferfull(buf, b, (b + 1) * vdj::kAudioBufferSamples);
+    if (stl.Beats().AverageBpm10() != average) averages.push_back({b, average = stl.Beats().AverageBpm10()});
+    if (stl.Beats().TrackerBpm10() != tempo) tempos.push_back({b, tempo = stl.Beats().TrackerBpm10()});
     ++b;
   }
 
@@ -74,12 +84,16 @@ int RunAnalyse(const Args& args) {
   out["beats"] = std::move(beats);
   out["DetectedBpm10"] = stl.Beats().DetectedBpm10();
   out["AudioBpm10"] = stl.Beats().AudioBpm10();
+  out["AverageBpm10"] = stl.Beats().AverageBpm10();
+  out["TempoBpm10"] = stl.Beats().TrackerBpm10();
   out["gain"] = stl.Analyser().GainPosition();
+  out["averages"] = std::move(averages);
+  out["tempos"] = std::move(tempos);
   std::cout << out.dump() << "\n";
   return 0;
 }
 
-const Register reg("analyse", "run a WAV recording through the beat detection and print the beats", RunAnalyse);
+const Register reg("analyse", "run a recording through the beat detection and tempo tracker and print beats and tempo", RunAnalyse);
 
 }  // namespace
 }  // namespace vdjtool
