@@ -132,7 +132,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 32u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 34u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {

@@ -100,7 +100,7 @@ TEST(TempoSync, ConsoleTempoIsPublishedAndTheSourceShown) {
   // Stored and restored; numbers no source has read as manual.
   AudioSettings a;
   m.StoreSettings(a);
-  EXPECT_EQ(a.TempoSource, 3);
+  EXPECT_EQ(a.TempoDriver, 3);
   const struct {
     int stored;
     TempoSource source;
@@ -110,7 +110,7 @@ TEST(TempoSync, ConsoleTempoIsPublishedAndTheSourceShown) {
               {9, TempoSource::Manual, "manual tempo"}, {-1, TempoSource::Manual, "manual tempo"}};
   for (const auto& r : rows) {
     BeatManager fresh;
-    a.TempoSource = r.stored;
+    a.TempoDriver = r.stored;
     fresh.ApplySettings(a);
     EXPECT_EQ(fresh.Source(), r.source) << r.stored;
     EXPECT_STREQ(TempoSourceText(fresh.Source()), r.text);

@@ -130,7 +130,7 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   ShowBeatOutputs out(console);
   BeatManager beats(&out);
   AudioSettings stored;
-  stored.TempoSource = 4;  // MIDI clock from an input that is not there any more
+  stored.TempoDriver = 4;  // MIDI clock from an input that is not there any more
   stored.MidiClockDev = "gone:clock";
   beats.ApplySettings(stored);
   TBeatManForm form(beats, out);
@@ -150,7 +150,7 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   QCOMPARE(form.LabelSource->text(), QString("manual tempo"));
   AudioSettings saved;
   beats.StoreSettings(saved);
-  QCOMPARE(saved.TempoSource, 0);
+  QCOMPARE(saved.TempoDriver, 0);
   QCOMPARE(saved.MidiClockDev, std::string("gone:clock"));
   if (!qEnvironmentVariableIsEmpty("VDJ_SHOT")) form.grab().save(qEnvironmentVariable("VDJ_SHOT"));
 }
