@@ -61,6 +61,19 @@ for f in VeltranoDJ vdj-tool Bin Plugin Project Device Visualiser; do
 done
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A line input as a DJ's machine has one (capture stays off): without any, the start shows a message.
+mkdir -p "$XDG_CONFIG_HOME/alsa"
+head -c 4410000 /dev/zero | tr '\0' '\200' >"$work/silence.raw"
+cat >"$XDG_CONFIG_HOME/alsa/asoundrc" <<ALSA
+pcm.linein {
+    type file
+    slave.pcm "null"
+    file "/dev/null"
+    infile "$work/silence.raw"
+    format "raw"
+    hint { show on description "Line input" }
+}
+ALSA
 demo="$work/prog/Project/ProjectData - Demo"
 "$work/prog/VeltranoDJ" --run --folder "$demo" >"$work/console.log" 2>&1 &
 console=$!
