@@ -59,15 +59,15 @@ class TimerHub {
       any = true;
     }
     if (any == armed_ && (!any || earliest == armedFor_)) return;
-    itimerspec spec{};
+    itimerspec wake{};
     if (any) {
       const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(earliest.time_since_epoch()).count();
       // Zero would disarm; a deadline at the clock's origin cannot occur, but keep it armed anyway.
-      spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-      spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-      if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+      wake.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      wake.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      if (wake.it_value.tv_sec == 0 && wake.it_value.tv_nsec == 0) wake.it_value.tv_nsec = 1;
     }
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &wake, nullptr);
     armed_ = any;
     armedFor_ = earliest;
   }
