@@ -361,8 +361,11 @@ void TWaveIn::CaptureLoop() {
 }
 
 void TWaveIn::OnNotified() {
+  // One read per wake-up: a source faster than real time (a file, a stalled loop catching up)
+  // refills the re-queued buffers as fast as they are handled, and draining to empty would
+  // then never give the event loop back. The notifier is level-triggered and fires again.
   int msgs[16];
-  for (;;) {
+  {
     const ssize_t n = ::read(pipe_[0], msgs, sizeof msgs);
     if (n <= 0) return;
     for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof(int)); ++i) {

@@ -24,6 +24,7 @@ class WaveInCaptureTest : public QObject {
   void findsTheBeatsWhereTheToolFindsThem();
   void buffersAfterStopAreIgnoredAndCountersRestart();
   void statusTexts();
+  void aSourceFasterThanTheHandlerLeavesTheEventLoopRunning();
 
  private:
   int FileInput(TWaveIn& w) const {
@@ -184,6 +185,28 @@ void WaveInCaptureTest::statusTexts() {
   QCOMPARE(QString::fromStdString(input.StatusLabel()), QString("Error - Try again"));
   QVERIFY(input.PrepareCapture(-1));  // the default input, which this configuration has
   QCOMPARE(QString::fromStdString(input.StatusLabel()), QString("Stopped"));
+}
+
+void WaveInCaptureTest::aSourceFasterThanTheHandlerLeavesTheEventLoopRunning() {
+  // The recording is read far faster than a slow handler analyses it: the pipe is never empty.
+  // The handler ends the capture after 300 buffers, so a blocked event loop fails, not hangs.
+  QObject window;
+  TWaveIn* wp = nullptr;
+  TWaveIn w(&window, 1024, 4, [&](const WaveHeader&) {
+    QThread::msleep(2);
+    if (++wp->BuffersDone >= 300) {
+      wp->Stop();
+      return;
+    }
+    wp->AddNextBuffer();
+  });
+  wp = &w;
+  QVERIFY(w.Open(FileInput(w)));
+  QVERIFY(w.Start());
+  bool timerRanWhileRecording = false;
+  QTimer::singleShot(20, [&] { timerRanWhileRecording = w.Recording; });
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Recording, 10000);
+  QVERIFY(timerRanWhileRecording);
 }
 
 QTEST_GUILESS_MAIN(WaveInCaptureTest)
