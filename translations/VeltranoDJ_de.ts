@@ -1753,5 +1753,17 @@ drück mich</translation>
         <source>no MIDI input</source>
         <translation>kein MIDI-Eingang</translation>
     </message>
+    <message>
+        <source>Clock out</source>
+        <translation>Takt senden</translation>
+    </message>
+    <message>
+        <source>send the tempo as MIDI clock to the outputs ticked in this menu</source>
+        <translation>das Tempo als MIDI-Clock an die in diesem Menü angehakten Ausgänge senden</translation>
+    </message>
+    <message>
+        <source>no MIDI output</source>
+        <translation>kein MIDI-Ausgang</translation>
+    </message>
 </context>
 </TS>

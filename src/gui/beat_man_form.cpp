@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vdj {
 
 void TempoDisplay::mousePressEvent(QMouseEvent* e) { pressAt_ = e->pos(); }
@@ -73,6 +75,11 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   ButtonMidiClock->setCheckable(true);
   ButtonMidiClock->setToolTip(tr("follow the clock of a MIDI input"));
   ClockIn = new MidiInput(this);
+  ButtonClockOut = new QPushButton(tr("Clock out"), this);
+  ButtonClockOut->setObjectName(QStringLiteral("ButtonClockOut"));
+  ButtonClockOut->setCheckable(true);
+  ButtonClockOut->setToolTip(tr("send the tempo as MIDI clock to the outputs ticked in this menu"));
+  ClockOut = std::make_unique<MidiClockOut>();
   LabelSource = new QLabel(this);
   LabelSource->setAlignment(Qt::AlignCenter);
   Link = new LinkClock(beats_, *ManBeatTimer, this);
@@ -97,7 +104,8 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   grid->addWidget(LabelTracker, 6, 3);
   grid->addWidget(ButtonLink, 7, 0, 1, 2);
   grid->addWidget(ButtonMidiClock, 7, 2, 1, 2);
-  grid->addWidget(LabelSource, 8, 0, 1, 4);
+  grid->addWidget(ButtonClockOut, 8, 0, 1, 4);
+  grid->addWidget(LabelSource, 9, 0, 1, 4);
 
   out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
   out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
@@ -108,6 +116,9 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   out.stateChanged = [this] { Refresh(); };
   out.publishTempo = [this](int bpm10) { Link->PublishTempo(bpm10); };
   out.sessionBeat = [this](double& beat, double& bpm) { return Link->SessionBeat(beat, bpm); };
+  out.clockOutTempo = [this](int bpm10) { ClockOut->SetTempo(bpm10 / 10.0); };
+  out.clockOutBeat = [this] { ClockOut->Beat(); };
+  ClockOut->SetTempo(beats_.BeatBpm10() / 10.0);
   Link->onChanged = [this] { Refresh(); };
   connect(ButtonLink, &QPushButton::clicked, this, [this](bool on) {
     if (on) {
@@ -134,8 +145,26 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
     QAction* chosen = menu.exec(ButtonMidiClock->mapToGlobal(QPoint(0, ButtonMidiClock->height())));
     if (!chosen || !FollowMidiClock(chosen->text().toStdString())) Refresh();
   });
+  connect(ButtonClockOut, &QPushButton::clicked, this, [this] {
+    QMenu menu(this);
+    std::vector<std::string> names = MidiClockOut::ListOutputs();
+    for (const std::string& stored : beats_.ClockOutputs())  // unplugged ones stay choosable to untick
+      if (std::find(names.begin(), names.end(), stored) == names.end()) names.push_back(stored);
+    for (const std::string& name : names) {
+      QAction* a = menu.addAction(QString::fromStdString(name));
+      a->setCheckable(true);
+      const auto& on = beats_.ClockOutputs();
+      a->setChecked(std::find(on.begin(), on.end(), name) != on.end());
+    }
+    if (menu.isEmpty()) menu.addAction(tr("no MIDI output"))->setEnabled(false);
+    if (QAction* chosen = menu.exec(ButtonClockOut->mapToGlobal(QPoint(0, ButtonClockOut->height()))))
+      ToggleClockOut(chosen->text().toStdString());
+    Refresh();
+  });
   // The source chosen last time is taken up again once the window is up.
   QTimer::singleShot(0, this, [this] {
+    for (const std::string& name : beats_.ClockOutputs())
+      if (!ClockOut->Enable(name)) ButtonClockOut->setToolTip(QString::fromStdString(ClockOut->LastError()));
     if (beats_.Source() == TempoSource::Link && !Link->Joined()) Link->Join();
     if (beats_.Source() == TempoSource::MidiClock && !ClockIn->IsOpen() && !FollowMidiClock(beats_.MidiClockDevice()))
       beats_.FollowMidiClock(false);
@@ -179,6 +208,20 @@ bool TBeatManForm::FollowMidiClock(const std::string& device) {
   return true;
 }
 
+void TBeatManForm::ToggleClockOut(const std::string& name) {
+  std::vector<std::string> on = beats_.ClockOutputs();
+  const auto it = std::find(on.begin(), on.end(), name);
+  if (it != on.end()) {
+    on.erase(it);
+    ClockOut->Disable(name);
+  } else if (ClockOut->Enable(name)) {
+    on.push_back(name);
+  } else {
+    ButtonClockOut->setToolTip(QString::fromStdString(ClockOut->LastError()));
+  }
+  beats_.SetClockOutputs(std::move(on));
+}
+
 void TBeatManForm::StopMidiClock() {
   ClockIn->Close();
   beats_.FollowMidiClock(false);
@@ -216,6 +259,7 @@ void TBeatManForm::Refresh() {
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
   ButtonLink->setChecked(Link->Joined());
   ButtonMidiClock->setChecked(ClockIn->IsOpen());
+  ButtonClockOut->setChecked(!ClockOut->Enabled().empty());
   QString source = tr(TempoSourceText(beats_.Source()));
   if (Link->Joined()) source = QStringLiteral("Link, %1 ").arg(Link->Peers()) + tr("peers");
   LabelSource->setText(source);

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "platform/high_res_timer.h"
 #include "platform/link_clock.h"
+#include "platform/midi_clock_out.h"
 #include "platform/midi_input.h"
 #include "sound/show_beat_outputs.h"
 
@@ -74,8 +76,10 @@ class TBeatManForm : public QWidget {
   HighResTimer* ManBeatTimer;
   QPushButton* ButtonLink;  // joins and leaves the Link session
   QPushButton* ButtonMidiClock;  // follows the clock of a MIDI input chosen from its menu
+  QPushButton* ButtonClockOut;  // sends the console's clock to the MIDI outputs ticked in its menu
   QLabel* LabelSource;      // what drives the tempo
   MidiInput* ClockIn;
+  std::unique_ptr<MidiClockOut> ClockOut;
   LinkClock* Link;
 
  private:
@@ -83,6 +87,8 @@ class TBeatManForm : public QWidget {
   // Opens the input and follows its clock; false (with the reason shown) when it cannot be opened.
   bool FollowMidiClock(const std::string& device);
   void StopMidiClock();
+  // Switches the clock out to `name` on or off and stores the choice.
+  void ToggleClockOut(const std::string& name);
   void ShowTempo(int bpm10);
   // "1234" as the tempo entry shows it: "123.4".
   static QString MaskText(const std::string& fourDigits);

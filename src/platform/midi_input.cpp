@@ -1,54 +1,24 @@
 // MIDI input devices over the ALSA sequencer and JACK: list, open by name, messages on the UI thread.
 #include "platform/midi_input.h"
 
+#include "platform/midi_apis.h"
+
 #include <QTimer>
 
 #include <RtMidi.h>
 #include <chrono>
-#include <unistd.h>
 
 namespace vdj {
 
 namespace {
 
-constexpr char kClientName[] = "VeltranoDJ";
 constexpr char kPortName[] = "MIDI in";
 constexpr int kWatchMs = 1000;
 
-// The APIs to try, ALSA first; a system without a sequencer device falls back to JACK
-// (asking ALSA anyway would only fill the error output).
-std::vector<RtMidi::Api> Apis() {
-  std::vector<RtMidi::Api> compiled;
-  RtMidi::getCompiledApi(compiled);
-  const bool sequencer = ::access("/dev/snd/seq", F_OK) == 0;
-  std::vector<RtMidi::Api> out;
-  for (RtMidi::Api a : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
-    if (a == RtMidi::LINUX_ALSA && !sequencer) continue;
-    for (RtMidi::Api c : compiled)
-      if (c == a) out.push_back(a);
-  }
-  return out;
-}
-
-// Errors go to the caller as exceptions; the default handler would print them.
-void QuietErrors(RtMidiError::Type type, const std::string& text, void*) {
-  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) throw RtMidiError(text, type);
-}
-
 std::unique_ptr<RtMidiIn> MakeIn(RtMidi::Api api) {
-  auto in = std::make_unique<RtMidiIn>(api, kClientName);
-  in->setErrorCallback(&QuietErrors, nullptr);
+  auto in = std::make_unique<RtMidiIn>(api, kMidiClientName);
+  in->setErrorCallback(&ThrowMidiErrors, nullptr);
   return in;
-}
-
-std::vector<std::string> Names(RtMidiIn& in) {
-  std::vector<std::string> names;
-  const unsigned n = in.getPortCount();
-  for (unsigned i = 0; i < n; ++i) {
-    std::string name = in.getPortName(i);
-    if (!name.empty()) names.push_back(std::move(name));
-  }
-  return names;
 }
 
 }  // namespace
@@ -64,10 +34,11 @@ void MidiInput::setWatchInterval(int ms) { watch_->setInterval(ms); }
 
 std::vector<std::string> MidiInput::ListInputs() {
   std::vector<std::string> all;
-  for (RtMidi::Api api : Apis()) {
+  for (RtMidi::Api api : MidiApis()) {
     try {
       auto in = MakeIn(api);
-      for (std::string& name : Names(*in)) all.push_back(std::move(name));
+      for (std::string& name : MidiPortNames(*in))
+        if (!name.empty()) all.push_back(std::move(name));
     } catch (const RtMidiError&) {
       // No sequencer device, or no JACK server: that API has no inputs.
     }
@@ -78,12 +49,12 @@ std::vector<std::string> MidiInput::ListInputs() {
 bool MidiInput::Open(const std::string& deviceName) {
   Close();
   LastError.clear();
-  for (RtMidi::Api api : Apis()) {
+  for (RtMidi::Api api : MidiApis()) {
     try {
       auto in = MakeIn(api);
-      const std::vector<std::string> names = Names(*in);
+      const std::vector<std::string> names = MidiPortNames(*in);
       for (unsigned i = 0; i < names.size(); ++i) {
-        if (names[i] != deviceName) continue;
+        if (names[i].empty() || names[i] != deviceName) continue;
         in->ignoreTypes(true, false, true);  // clock pulses go to onClock
         in->setCallback(&MidiInput::Callback, this);
         in->openPort(i, kPortName);
@@ -151,7 +122,7 @@ void MidiInput::CheckDevice() {
   bool present = false;
   std::string why;
   try {
-    for (const std::string& n : Names(*in_))
+    for (const std::string& n : MidiPortNames(*in_))
       if (n == device_) present = true;
   } catch (const RtMidiError& e) {
     why = e.getMessage();

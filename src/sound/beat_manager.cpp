@@ -40,6 +40,12 @@ void BeatManager::ApplySettings(const AudioSettings& s) {
   for (std::size_t k = 1; k <= 4; ++k) presets_[k - 1] = std::clamp(s.ManBeat[k], kTempoMin, kTempoMax);
   source_ = TempoSourceFromInt(s.TempoDriver);
   midiClockDev_ = s.MidiClockDev;
+  clockOuts_.clear();
+  for (std::size_t at = 0; at < s.MidiClockOut.size();) {
+    const std::size_t end = std::min(s.MidiClockOut.find('\n', at), s.MidiClockOut.size());
+    if (end > at) clockOuts_.push_back(s.MidiClockOut.substr(at, end - at));
+    at = end + 1;
+  }
   SetAudioTempoMethod(s.TempoSource);
 }
 
@@ -47,6 +53,8 @@ void BeatManager::StoreSettings(AudioSettings& s) const {
   for (std::size_t k = 1; k <= 4; ++k) s.ManBeat[k] = presets_[k - 1];
   s.TempoDriver = static_cast<int>(source_);
   s.MidiClockDev = midiClockDev_;
+  s.MidiClockOut.clear();
+  for (const std::string& name : clockOuts_) s.MidiClockOut += (s.MidiClockOut.empty() ? "" : "\n") + name;
   s.TempoSource = tempoSource_;
 }
 
@@ -162,6 +170,7 @@ void BeatManager::SetBeatTempo(int bpm10) {
   timerInterval_ = tenthPhase_ <= beatTenths_ ? beatMs_ + 1 : beatMs_;
   PlanInterval();
   if (timerEnabled_) out_->ManualTimer(true, timerInterval_);
+  out_->ClockOutTempo(bpm10);
 }
 
 void BeatManager::Show() { out_->ShowTempo(beatBpm10_); }
@@ -189,6 +198,7 @@ void BeatManager::ManBeatTimerTimer() {
 }
 
 void BeatManager::Step() {
+  out_->ClockOutBeat();
   out_->SetGroupBeatBpm(beatBpm10_);
   for (int g = 1; g <= 3; ++g)
     if (out_->GroupClockMode(g) == 3) out_->BeatTrigger(g);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sound/tempo_sync.h"
 #include "storage/settings.h"
@@ -38,6 +39,9 @@ class BeatOutputs {
   virtual void PublishTempo(int /*bpm10*/) {}
   // While a session steers the clock: its beat at the manual timer's last deadline and its tempo.
   virtual bool SessionBeat(double& /*beat*/, double& /*bpm*/) const { return false; }
+  // The console's tempo and its beats, for gear that follows a MIDI clock from the console.
+  virtual void ClockOutTempo(int /*bpm10*/) {}
+  virtual void ClockOutBeat() {}
 };
 
 class BeatManager {
@@ -89,6 +93,9 @@ class BeatManager {
   // The MIDI input chosen for the clock, kept in the settings.
   const std::string& MidiClockDevice() const { return midiClockDev_; }
   void SetMidiClockDevice(const std::string& name) { midiClockDev_ = name; }
+  // The MIDI outputs that are sent the console's clock; kept while one is unplugged.
+  const std::vector<std::string>& ClockOutputs() const { return clockOuts_; }
+  void SetClockOutputs(std::vector<std::string> names) { clockOuts_ = std::move(names); }
 
   bool ManualBeatOn() const { return manualBeatOn_; }
   bool TimerEnabled() const { return timerEnabled_; }
@@ -124,6 +131,7 @@ class BeatManager {
   bool following_ = false;
   MidiClockFollower midiClock_;
   std::string midiClockDev_;
+  std::vector<std::string> clockOuts_;
   bool manualBeatOn_ = false;
   bool timerEnabled_ = false;
   int timerInterval_ = 500;

@@ -22,6 +22,8 @@ class ShowBeatOutputs : public BeatOutputs {
   std::function<void()> startAudio, stopAudio, stateChanged;
   std::function<void(int bpm10)> publishTempo;
   std::function<bool(double& beat, double& bpm)> sessionBeat;
+  std::function<void(int bpm10)> clockOutTempo;
+  std::function<void()> clockOutBeat;
 
   int GroupClockMode(int g) const override { return console_.GroupClockMode[static_cast<std::size_t>(g)]; }
   void SetGroupBeatBpm(int bpm10) override {
@@ -37,6 +39,8 @@ class ShowBeatOutputs : public BeatOutputs {
   void StateChanged() override { if (stateChanged) stateChanged(); }
   void PublishTempo(int bpm10) override { if (publishTempo) publishTempo(bpm10); }
   bool SessionBeat(double& beat, double& bpm) const override { return sessionBeat && sessionBeat(beat, bpm); }
+  void ClockOutTempo(int bpm10) override { if (clockOutTempo) clockOutTempo(bpm10); }
+  void ClockOutBeat() override { if (clockOutBeat) clockOutBeat(); }
 
  private:
   ConsoleState& console_;

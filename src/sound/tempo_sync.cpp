@@ -72,4 +72,47 @@ void MidiClockFollower::Continue() {
   ForgetTimes();
 }
 
+void MidiClockPlanner::SetTempo(double bpm, std::int64_t now) {
+  if (!(bpm > 0) || !std::isfinite(bpm)) return;
+  usPerPulse_ = 60e6 / (bpm * kPpqn);
+  if (burst_ > 0) return;  // the burst and the quarter note after it keep their times
+  if (!started_) {
+    nextAt_ = now;
+    return;
+  }
+  nextAt_ = std::max(now, lastAt_ + static_cast<std::int64_t>(std::lround(usPerPulse_)));
+}
+
+void MidiClockPlanner::Beat(std::int64_t now) {
+  if (!started_) {
+    nextAt_ = now;
+    pulseInBeat_ = 0;
+    return;
+  }
+  if (burst_ > 0) return;  // already catching up to a beat
+  if (pulseInBeat_ < kPpqn / 2) {
+    // The quarter's first pulse went out before this beat (or is due now): the rest follow from it.
+    nextAt_ = now + static_cast<std::int64_t>(std::lround(pulseInBeat_ * usPerPulse_));
+    return;
+  }
+  burst_ = kPpqn - pulseInBeat_;
+  burstBeatAt_ = now;
+  nextAt_ = now;
+}
+
+bool MidiClockPlanner::TakePulse() {
+  const bool first = pulseInBeat_ == 0;
+  const std::int64_t at = nextAt_;
+  started_ = true;
+  lastAt_ = at;
+  pulseInBeat_ = (pulseInBeat_ + 1) % kPpqn;
+  if (burst_ > 0) {
+    --burst_;
+    nextAt_ = burstBeatAt_;  // the remaining ones, then the new quarter's first, all now
+    return first;
+  }
+  nextAt_ = at + static_cast<std::int64_t>(std::lround(usPerPulse_));
+  return first;
+}
+
 }  // namespace vdj

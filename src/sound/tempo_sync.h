@@ -53,4 +53,34 @@ class MidiClockFollower {
   double bpm_ = 0;
 };
 
+// When to send the pulses of a MIDI clock (24 per quarter note) that leads gear at the console's
+// tempo. It runs on its own at the tempo; a console beat pulls the next quarter note onto it, so
+// gear counting pulses stays on the console's beats. Times in microseconds.
+class MidiClockPlanner {
+ public:
+  static constexpr int kPpqn = 24;
+  // From the last pulse on; before the first pulse, from `now`.
+  void SetTempo(double bpm, std::int64_t now);
+  // A beat of the console at `now`. Early in a quarter note (its first pulse went out a little
+  // before the beat) the quarter's remaining pulses move later; late in one, its remaining pulses
+  // go out at once so that the next quarter note starts now. Every quarter keeps 24 pulses.
+  void Beat(std::int64_t now);
+  // Due time of the next pulse.
+  std::int64_t NextPulseAt() const { return nextAt_; }
+  // Takes the next pulse (it is being sent); true when it is the first of a quarter note.
+  bool TakePulse();
+  // Index in its quarter note of the next pulse, 0..23.
+  int PulseInBeat() const { return pulseInBeat_; }
+  double UsPerPulse() const { return usPerPulse_; }
+
+ private:
+  double usPerPulse_ = 60e6 / (120.0 * kPpqn);
+  std::int64_t nextAt_ = 0;
+  std::int64_t lastAt_ = 0;
+  bool started_ = false;
+  int pulseInBeat_ = 0;
+  int burst_ = 0;  // pulses still to go out at once before the quarter note that starts now
+  std::int64_t burstBeatAt_ = 0;
+};
+
 }  // namespace vdj

@@ -98,6 +98,7 @@ Fields AudioFields(AudioSettings& s) {
   Add(f, S, "TempoSource", &s.TempoSource);
   Add(f, S, "TempoDriver", &s.TempoDriver);
   Add(f, S, "MidiClockDev", &s.MidiClockDev);
+  Add(f, S, "MidiClockOut", &s.MidiClockOut);
   return f;
 }
 

@@ -93,6 +93,7 @@ struct AudioSettings {
   // What drives the tempo: 0 manual, 1 tap, 2 audio, 3 Link, 4 MIDI clock.
   std::int32_t TempoDriver = 0;
   std::string MidiClockDev;  // the MIDI input whose clock is followed
+  std::string MidiClockOut;  // the MIDI outputs sent the console's clock, one name per line
 };
 
 // Readers start from the defaults and read the keys in order; a missing key keeps

@@ -166,3 +166,64 @@ TEST(TempoSync, MidiClockStartStopContinue) {
   pulses(1);
   EXPECT_NEAR(f.Bpm(), 120, 0.2);
 }
+
+// A console beating with jitter and a tempo change leads the clock: every quarter note keeps its
+// 24 pulses, its first pulse goes out at the console's beat, and no pulse is due in the past.
+TEST(TempoSync, ClockOutFollowsTheConsolesBeats) {
+  struct Case {
+    double bpm, consoleBpm;  // the planner's tempo, and the tempo the console actually beats at
+    double jitterUs;
+  };
+  for (const Case& c : {Case{128, 128, 0}, Case{128, 128, 1500}, Case{120, 123, 800}, Case{140, 137, 800}}) {
+    MidiClockPlanner p;
+    std::int64_t now = 1000000;
+    p.SetTempo(c.bpm, now);
+    const double beatUs = 60e6 / c.consoleBpm;
+    std::vector<std::int64_t> firsts;  // send times of each quarter's first pulse
+    std::vector<int> perQuarter;
+    int inQuarter = 0;
+    std::int64_t lastSent = 0;
+    for (int b = 1; b <= 40; ++b) {
+      const double jitter = ((b * 7919) % 13 - 6) / 6.0 * c.jitterUs;
+      const auto beatAt = static_cast<std::int64_t>(now + 3000 + b * beatUs + jitter);
+      // The clock thread sends every pulse due before the beat, then the console beats.
+      while (p.NextPulseAt() < beatAt) {
+        const std::int64_t at = p.NextPulseAt();
+        ASSERT_GE(at, lastSent) << "pulses go out in order";
+        lastSent = at;
+        if (p.TakePulse()) {
+          firsts.push_back(at);
+          if (b > 1) perQuarter.push_back(inQuarter);
+          inQuarter = 0;
+        }
+        ++inQuarter;
+      }
+      p.Beat(beatAt);
+      ASSERT_GE(p.NextPulseAt(), beatAt) << "nothing is sent before the beat that was just heard";
+      if (b > 2) {
+        // Pulses that the beat pulled in now, then the next quarter's first pulse at the beat.
+        while (p.NextPulseAt() == beatAt && p.PulseInBeat() != 0) {
+          p.TakePulse();
+          ++inQuarter;
+        }
+        if (p.PulseInBeat() == 0) EXPECT_EQ(p.NextPulseAt(), beatAt) << c.bpm << " beat " << b;
+      }
+    }
+    for (int n : perQuarter) EXPECT_EQ(n, MidiClockPlanner::kPpqn) << c.bpm << " -> " << c.consoleBpm;
+    ASSERT_GT(firsts.size(), 30u);
+  }
+}
+
+TEST(TempoSync, ClockOutTempoChangeTakesEffectFromTheLastPulse) {
+  MidiClockPlanner p;
+  p.SetTempo(120, 0);
+  EXPECT_EQ(p.NextPulseAt(), 0);  // before the first pulse: now
+  EXPECT_TRUE(p.TakePulse());
+  EXPECT_EQ(p.NextPulseAt(), 20833);
+  EXPECT_FALSE(p.TakePulse());
+  p.SetTempo(60, 30000);  // half the tempo: the next pulse 41.7 ms after the last one
+  EXPECT_EQ(p.NextPulseAt(), 20833 + 41667);
+  p.SetTempo(600, 90000);  // ten times: due at once, never in the past
+  EXPECT_EQ(p.NextPulseAt(), 90000);
+  EXPECT_EQ(p.PulseInBeat(), 2);
+}

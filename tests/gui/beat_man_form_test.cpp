@@ -132,6 +132,7 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   AudioSettings stored;
   stored.TempoDriver = 4;  // MIDI clock from an input that is not there any more
   stored.MidiClockDev = "gone:clock";
+  stored.MidiClockOut = "gone:gear\nalso gone:drum machine";  // clock out to outputs not there
   beats.ApplySettings(stored);
   TBeatManForm form(beats, out);
   QCOMPARE(form.ButtonLink->text(), QString("Link"));
@@ -139,6 +140,8 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   QTRY_COMPARE(form.LabelSource->text(), QString("manual tempo"));
   QVERIFY(!form.ButtonMidiClock->isChecked());
   QVERIFY(!form.LabelSource->toolTip().isEmpty());  // why the input could not be opened
+  QVERIFY(!form.ButtonClockOut->isChecked());
+  QVERIFY(form.ButtonClockOut->toolTip().contains("gone"));  // why an output could not be opened
   QCOMPARE(beats.Source(), TempoSource::Manual);
   QCOMPARE(beats.MidiClockDevice(), std::string("gone:clock"));  // kept for when it is back
 
@@ -152,5 +155,6 @@ void BeatManFormTest::tempoSourceIsShownAndAMissingClockInputFallsBack() {
   beats.StoreSettings(saved);
   QCOMPARE(saved.TempoDriver, 0);
   QCOMPARE(saved.MidiClockDev, std::string("gone:clock"));
+  QCOMPARE(saved.MidiClockOut, std::string("gone:gear\nalso gone:drum machine"));  // kept for when they are back
   if (!qEnvironmentVariableIsEmpty("VDJ_SHOT")) form.grab().save(qEnvironmentVariable("VDJ_SHOT"));
 }

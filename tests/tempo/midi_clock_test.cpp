@@ -1,4 +1,5 @@
-// A 24-pulse MIDI clock through a real JACK server drives the beat manager's group steps.
+// A 24-pulse MIDI clock through a real JACK server: in, it drives the beat manager's group steps;
+// out, the console leads gear on its beats.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,14 +8,18 @@
 
 #include <RtMidi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gui/jack_server.h"
+#include "platform/midi_clock_out.h"
 #include "platform/midi_input.h"
 #include "run_until.h"
 #include "sound/beat_manager.h"
@@ -28,11 +33,22 @@ std::int64_t Micros() {
       .count();
 }
 
+// Steps are timed by the arrival of the pulse that made them, not by when the test's event loop
+// got to them: a busy machine delays the latter.
 struct Steps : BeatOutputs {
   std::vector<std::int64_t> at;
+  std::int64_t pulseAt = 0;
   int GroupClockMode(int g) const override { return g == 1 ? 3 : 1; }
-  void BeatTrigger(int) override { at.push_back(Micros()); }
+  void BeatTrigger(int) override { at.push_back(pulseAt); }
 };
+
+// One JACK server for all tests of this program.
+JackServer& Jack() {
+  static JackServer jack;
+  static const bool started = jack.Start();
+  (void)started;
+  return jack;
+}
 
 // Sends `pulses` clock pulses at `bpm` on exact deadlines from its own thread.
 void SendClock(RtMidiOut& out, double bpm, int pulses) {
@@ -46,8 +62,7 @@ void SendClock(RtMidiOut& out, double bpm, int pulses) {
 }
 
 TEST(MidiClock, DrivesGroupStepsThroughJack) {
-  JackServer jack;
-  if (!jack.Start()) GTEST_SKIP() << "no JACK server can run here: " << jack.why().toStdString();
+  if (!Jack().why().isEmpty()) GTEST_SKIP() << "no JACK server can run here: " << Jack().why().toStdString();
   RtMidiOut out(RtMidi::UNIX_JACK, "vdjclock");
   out.openVirtualPort("out");
   MidiInput in;
@@ -58,7 +73,10 @@ TEST(MidiClock, DrivesGroupStepsThroughJack) {
   };
   Steps steps;
   BeatManager beats(&steps);
-  in.onClock = [&](std::uint8_t status, std::int64_t micros) { beats.MidiClockMessage(status, micros); };
+  in.onClock = [&](std::uint8_t status, std::int64_t micros) {
+    steps.pulseAt = micros;
+    beats.MidiClockMessage(status, micros);
+  };
   ASSERT_TRUE(in.Open("vdjclock:out")) << in.LastError;
   const std::vector<unsigned char> probe{0x90, 0x01, 0x01};
   ASSERT_TRUE(RunUntil(10000, [&] {
@@ -117,10 +135,88 @@ TEST(MidiClock, DrivesGroupStepsThroughJack) {
   EXPECT_NEAR(beats.BeatBpm10(), 1280, 2);  // within 0.2 BPM
 }
 
+TEST(MidiClock, ClockOutLeadsGearOnTheConsolesBeats) {
+  if (!Jack().why().isEmpty()) GTEST_SKIP() << "no JACK server can run here: " << Jack().why().toStdString();
+  struct Heard {
+    std::mutex m;
+    std::vector<std::pair<unsigned char, std::int64_t>> got;
+  } gear;
+  RtMidiIn in(RtMidi::UNIX_JACK, "vdjgear");
+  in.ignoreTypes(true, false, true);
+  in.setCallback(
+      [](double, std::vector<unsigned char>* msg, void* self) {
+        auto* g = static_cast<Heard*>(self);
+        std::lock_guard lock(g->m);
+        if (msg && !msg->empty()) g->got.emplace_back(msg->front(), Micros());
+      },
+      &gear);
+  in.openVirtualPort("in");
+  auto listed = [] {
+    for (const std::string& n : MidiClockOut::ListOutputs())
+      if (n == "vdjgear:in") return true;
+    return false;
+  };
+  ASSERT_TRUE(RunUntil(5000, listed)) << "the gear's input is not among the outputs";
+
+  MidiClockOut out;
+  EXPECT_FALSE(out.Enable("nobody:in"));
+  EXPECT_NE(out.LastError().find("nobody:in"), std::string::npos);
+  out.SetTempo(128);
+  ASSERT_TRUE(out.Enable("vdjgear:in")) << out.LastError();
+  EXPECT_EQ(out.Enabled(), std::vector<std::string>{"vdjgear:in"});
+  // The console beats at 128 BPM, in a phase of its own: the clock's quarter notes move onto it.
+  const double beatUs = 60e6 / 128;
+  const auto first = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  std::vector<std::int64_t> beatAt;
+  for (int b = 0; b < 12; ++b) {
+    std::this_thread::sleep_until(first + std::chrono::microseconds(static_cast<std::int64_t>(b * beatUs)));
+    beatAt.push_back(Micros());
+    out.Beat();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  out.Disable("vdjgear:in");
+  EXPECT_TRUE(out.Enabled().empty());
+  ASSERT_TRUE(RunUntil(2000, [&] {
+    std::lock_guard lock(gear.m);
+    return !gear.got.empty() && gear.got.back().first == 0xFC;
+  })) << "Stop never came";
+
+  std::lock_guard lock(gear.m);
+  ASSERT_GT(gear.got.size(), 3u);
+  EXPECT_EQ(gear.got.front().first, 0xFA) << "Start comes first";
+  std::vector<std::int64_t> pulses;
+  for (std::size_t i = 1; i + 1 < gear.got.size(); ++i) {
+    EXPECT_EQ(gear.got[i].first, 0xF8);
+    pulses.push_back(gear.got[i].second);
+  }
+  // The gear's follower hears 128 BPM.
+  MidiClockFollower f;
+  for (std::int64_t t : pulses) f.Pulse(t);
+  EXPECT_NEAR(f.Bpm(), 128, 1.0);
+  // From the third console beat on, every quarter note of the gear starts at a console beat
+  // (JACK hands MIDI on once per 5.8 ms period).
+  int matched = 0;
+  std::int64_t worst = 0;
+  for (std::size_t q = 0; q * 24 < pulses.size(); ++q) {
+    const std::int64_t at = pulses[q * 24];
+    for (std::size_t b = 2; b < beatAt.size(); ++b)
+      if (std::abs(at - beatAt[b]) < 15000) {
+        ++matched;
+        worst = std::max(worst, std::abs(at - beatAt[b]));
+      }
+  }
+  EXPECT_GE(matched, 8) << "quarter notes on console beats";
+  std::printf("clock out: gear hears %.2f BPM; %d quarter notes start at a console beat, the farthest %.1f ms off\n",
+              f.Bpm(), matched, worst / 1000.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  Jack();
+  const int rc = RUN_ALL_TESTS();
+  Jack().Stop();  // while the application object still exists
+  return rc;
 }
