@@ -57,7 +57,8 @@ class OlaTransport : public FrameTransport {
   }
 
   void Close() override { Disconnect(); }
-  int RateHz() const override { return rate_; }
+  // While no daemon answers the sender only needs to come round for the next retry.
+  int RateHz() const override { return client_ || retryAt_ <= Clock::now() ? rate_ : 1; }
   // Also how often an idle plug-in looks for a daemon that came back.
   std::chrono::milliseconds KeepAlive() const override { return kRetry; }
 

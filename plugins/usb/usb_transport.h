@@ -28,7 +28,8 @@ class UsbTransport : public FrameTransport {
   }
 
   void Close() override { link_.Close(); }
-  int RateHz() const override { return rate_; }
+  // While the device is missing the sender only needs to come round for the next retry.
+  int RateHz() const override { return link_.IsOpen() || link_.RetryAt() <= Clock::now() ? rate_ : 1; }
 
  protected:
   // How long after the last Send the sender must call again: at the next retry while the device is missing,

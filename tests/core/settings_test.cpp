@@ -92,7 +92,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   c.SCB[1] = 1, c.FQ1[7] = 2, c.FQ2[1] = 3, c.CheckLedAnalog = true, c.AnalogLevel = 4, c.ShowMode = false;
   c.CheckBoost = false, c.autoGain = false, c.BandSel = 3, c.ManBeat[2] = 5, c.AudioSource = 1;
   c.AudioSourceName = "plughw:CARD=Device,DEV=0", c.TempoSource = 0;
-  c.TempoDriver = 3, c.MidiClockDev = "Clock box";
+  c.TempoDriver = 3, c.MidiClockDev = "Clock box", c.MidiClockOut = "Drum box\nFX unit";
   std::string error;
   ASSERT_TRUE(WriteStartSettings(file_, a, &error)) << error;
   ASSERT_TRUE(WriteSetupSettings(file_, b, &error)) << error;
@@ -129,10 +129,11 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(c2.TempoSource, 0);
   EXPECT_EQ(c2.TempoDriver, 3);
   EXPECT_EQ(c2.MidiClockDev, "Clock box");
+  EXPECT_EQ(c2.MidiClockOut, "Drum box\nFX unit");
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 34u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 35u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {
