@@ -3,7 +3,7 @@
 # chases ("Start show", standby off), beside QLC+ running a chaser of its sample workspace, measured
 # in the same run the same way (/proc: user + system time of all threads, switches of all threads).
 # Usage: run_console_cpu.sh BUILD_DIR [SECONDS]   (installs qlcplus, xdotool, xvfb, x11-apps, netpbm when missing;
-# VDJ_SHOT=FILE.png keeps a screenshot of the running show)
+# VDJ_SHOT=FILE.png keeps a screenshot of the running show, VDJ_PERF=FILE a perf profile of the console)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
@@ -94,6 +94,8 @@ click "${VDJ_STANDBY_X:-730}" "${VDJ_STANDBY_Y:-192}"
 click "${VDJ_FKEY1_X:-235}" "${VDJ_FKEY1_Y:-172}"
 if [ -n "${VDJ_SHOT:-}" ]; then xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$VDJ_SHOT"; fi
 sleep 2
+# VDJ_PERF=FILE: a call-graph profile of the console over the measured time (it adds its own load).
+if [ -n "${VDJ_PERF:-}" ]; then perf record -q --call-graph "${VDJ_PERF_CALLGRAPH:-fp}" -F 999 -p "$console" -o "$VDJ_PERF" -- sleep "$seconds" >/dev/null 2>&1 & fi
 ours=$(measure "$console" "VeltranoDJ")
 echo "$ours"
 kill "$console" 2>/dev/null || true

@@ -24,6 +24,9 @@
 #include "gui/widgets/led_button.h"
 #include "storage/text_1252.h"
 
+#include <cmath>
+#include <vector>
+
 namespace vdj {
 
 const char* const DotMatrixDisplay::kMimeType = "application/x-veltranodj-console-display";
@@ -35,12 +38,14 @@ DotMatrixDisplay::DotMatrixDisplay(QWidget* parent) : QWidget(parent) {
   setToolTip(tr("drag & drop to memory-key"));
   setCursor(Qt::OpenHandCursor);
   setMinimumSize(190, 40);
+  RenderBits();
 }
 
 void DotMatrixDisplay::setLines(const QString& line1, const QString& line2) {
   if (line1 == line1_ && line2 == line2_) return;
   line1_ = line1;
   line2_ = line2;
+  RenderBits();
   update();
 }
 
@@ -56,13 +61,44 @@ QMimeData* DotMatrixDisplay::createMimeData() const {
   return m;
 }
 
-void DotMatrixDisplay::paintEvent(QPaintEvent*) {
+namespace {
+constexpr int kCells = 16, kCellW = 6, kRows = 8;
+constexpr int kDotsX = kCells * kCellW, kDotsY = 2 * kRows;
+}  // namespace
+
+QRectF DotMatrixDisplay::DotRect(int x, int y) const {
+  const qreal dx = (width() - 6.0) / kDotsX;
+  const qreal dy = (height() - 6.0) / kDotsY;
+  const qreal d = std::min(dx, dy) * 0.8;
+  return QRectF(3 + x * dx, 3 + y * dy, d, d);
+}
+
+void DotMatrixDisplay::RenderGrids() {
+  // Every dot dark, and every dot lit: a paint then only copies pixels, where drawing some 1,500
+  // antialiased dots at every step of a running show was most of the console's painting.
+  const qreal dpr = devicePixelRatioF();
+  for (QPixmap* grid : {&darkGrid_, &litGrid_}) {
+    *grid = QPixmap(size() * dpr);
+    grid->setDevicePixelRatio(dpr);
+    grid->fill(QColor(0x10, 0x0c, 0x06));
+    QPainter p(grid);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(grid == &litGrid_ ? lit_ : dark_);
+    for (int y = 0; y < kDotsY; ++y)
+      for (int x = 0; x < kDotsX; ++x) p.drawEllipse(DotRect(x, y));
+  }
+  gridSize_ = size();
+  gridLit_ = lit_;
+  gridDark_ = dark_;
+}
+
+void DotMatrixDisplay::RenderBits() {
   // Each line is drawn as 16 cells of 5 x 7 dots from a one-bit rendering of the text.
-  constexpr int kCells = 16, kCellW = 6, kRows = 8;
-  QImage bits(kCells * kCellW, 2 * kRows, QImage::Format_Grayscale8);
-  bits.fill(0);
+  bits_ = QImage(kDotsX, kDotsY, QImage::Format_Grayscale8);
+  bits_.fill(0);
   {
-    QPainter bp(&bits);
+    QPainter bp(&bits_);
     QFont f(QStringLiteral("monospace"));
     f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(8);
@@ -74,20 +110,37 @@ void DotMatrixDisplay::paintEvent(QPaintEvent*) {
       for (int c = 0; c < kCells && c < lines[l].size(); ++c)
         bp.drawText(QRect(c * kCellW, l * kRows, kCellW, kRows), Qt::AlignCenter, lines[l].mid(c, 1));
   }
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0x10, 0x0c, 0x06));
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  const qreal dx = (width() - 6.0) / bits.width();
-  const qreal dy = (height() - 6.0) / bits.height();
+}
+
+void DotMatrixDisplay::paintEvent(QPaintEvent*) {
+  if (gridSize_ != size() || gridLit_ != lit_ || gridDark_ != dark_ || darkGrid_.devicePixelRatio() != devicePixelRatioF())
+    RenderGrids();
+  // The lit dots come from the lit grid: each dot owns the pixels up to half the gap to its neighbours.
+  const qreal dx = (width() - 6.0) / kDotsX;
+  const qreal dy = (height() - 6.0) / kDotsY;
   const qreal d = std::min(dx, dy) * 0.8;
-  for (int y = 0; y < bits.height(); ++y) {
-    const uchar* row = bits.constScanLine(y);
-    for (int x = 0; x < bits.width(); ++x) {
-      p.setBrush(row[x] > 100 ? lit_ : dark_);
-      p.drawEllipse(QRectF(3 + x * dx, 3 + y * dy, d, d));
+  auto edgeX = [&](int x) { return static_cast<int>(std::lround(3 + x * dx - (dx - d) / 2)); };
+  auto edgeY = [&](int y) { return static_cast<int>(std::lround(3 + y * dy - (dy - d) / 2)); };
+  // One rectangle per run of lit dots; rows are bands of equal height, as a region is built from.
+  std::vector<QRect> runs;
+  for (int y = 0; y < kDotsY; ++y) {
+    const uchar* row = bits_.constScanLine(y);
+    for (int x = 0; x < kDotsX;) {
+      if (row[x] <= 100) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < kDotsX && row[x] > 100) ++x;
+      runs.emplace_back(QPoint(edgeX(first), edgeY(y)), QPoint(edgeX(x) - 1, edgeY(y + 1) - 1));
     }
   }
+  QRegion lit;
+  lit.setRects(runs.data(), static_cast<int>(runs.size()));
+  QPainter p(this);
+  p.drawPixmap(0, 0, darkGrid_);
+  p.setClipRegion(lit);
+  p.drawPixmap(0, 0, litGrid_);
 }
 
 void DotMatrixDisplay::mousePressEvent(QMouseEvent* e) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <array>
@@ -44,8 +46,16 @@ class DotMatrixDisplay : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
+  QRectF DotRect(int x, int y) const;
+  void RenderGrids();
+  void RenderBits();
+
   QString line1_, line2_;
   QColor lit_{0xff, 0x9a, 0x1a}, dark_{0x3a, 0x22, 0x08};
+  QImage bits_;  // one byte per dot of the text, lit above 100
+  QPixmap darkGrid_, litGrid_;
+  QSize gridSize_;
+  QColor gridLit_, gridDark_;
   QPoint pressPos_;
   bool pressed_ = false;
 };
