@@ -264,8 +264,11 @@ void TFaderForm::DrawStrip(int i) {
   s.fader->setValue(strips_.FaderPosition(i));
   s.manual->setText(QString::fromStdString(v.caption));
   s.manual->setLedOn(v.lampLit);
-  s.image->parentWidget()->setStyleSheet(
-      QStringLiteral("QWidget#strip%1 { background: %2; border-radius: 3px; }").arg(i).arg(GroupBackground(v.group)));
+  if (s.background != v.group) {
+    s.background = v.group;
+    s.image->parentWidget()->setStyleSheet(
+        QStringLiteral("QWidget#strip%1 { background: %2; border-radius: 3px; }").arg(i).arg(GroupBackground(v.group)));
+  }
   DrawLevel(i);
 }
 

@@ -69,6 +69,7 @@ class TFaderForm : public QWidget {
     // What the level label shows, so that an unchanged level costs nothing.
     std::string levelText;
     unsigned levelBack = ~0u, levelFore = ~0u;
+    int background = -1;  // the group whose colour the strip has; a new style sheet re-polishes all of it
   };
   bool eventFilter(QObject* watched, QEvent* e) override;
   void DrawStrip(int i);
