@@ -243,7 +243,7 @@ EIN</translation>
     </message>
     <message>
         <source>Fixture library...</source>
-        <translation>Gerätebibliothek...</translation>
+        <translation>Bibliothek...</translation>
     </message>
     <message>
         <source>New device...</source>
@@ -1681,7 +1681,7 @@ drück mich</translation>
     </message>
     <message>
         <source>remote page</source>
-        <translation>Fernbedienungsseite</translation>
+        <translation>Web-Seite</translation>
     </message>
     <message>
         <source>a page for phones on the local network, at the port beside</source>

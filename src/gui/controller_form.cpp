@@ -502,6 +502,8 @@ void TControllerForm::BuildProgram() {
   editor_->setObjectName(QStringLiteral("XButtonEditor"));
   editor_->setGeometry(x0 + 130, y0, 42, 24);
   for (QPushButton* b : {stepNew_, editor_}) {
+    // "Schritt neu" has to fit the key too; the window's style sheet decides the font, so this does.
+    b->setStyleSheet(QStringLiteral("QPushButton { font-size: 7pt; padding: 0px 1px; }"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setEnabled(false);
   }

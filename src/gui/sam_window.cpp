@@ -233,9 +233,10 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
   grid->addWidget(SAM_CheckBox, 0, 0, 1, 3);
   grid->addWidget(Image1, 1, 0, 2, 1);
   grid->addWidget(SamScrollbarValue, 1, 1, 2, 1);
-  grid->addWidget(Button2, 1, 2);
-  grid->addWidget(Button6, 2, 2, Qt::AlignLeft | Qt::AlignTop);
-  grid->setRowStretch(3, 1);  // compact at the top of whatever area it is put in
+  // The buttons under the picture: the option page has no width to spare beside it.
+  grid->addWidget(Button2, 3, 0, 1, 2);
+  grid->addWidget(Button6, 3, 2, Qt::AlignLeft);
+  grid->setRowStretch(4, 1);  // compact at the top of whatever area it is put in
   grid->setColumnStretch(3, 1);
   connect(SAM_CheckBox, &QCheckBox::clicked, this, &TSamControl::SAM_CheckBoxClick);
   connect(SamScrollbarValue, &QScrollBar::valueChanged, this, &TSamControl::SamScrollbarValueChange);

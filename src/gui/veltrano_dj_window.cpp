@@ -284,7 +284,7 @@ void TVeltrano_DJ::BuildPanels() {
   left->addWidget(pageCaption_);
   pageList_ = new QListWidget(setupPanel_);
   pageList_->setObjectName(QStringLiteral("pageList"));
-  pageList_->setFixedWidth(170);
+  pageList_->setFixedWidth(140);  // the longest page name, German too; the option page needs the rest
   left->addWidget(pageList_);
   auto* back = new QPushButton(tr("Fader"), setupPanel_);
   back->setObjectName(QStringLiteral("XButtonGly5"));
@@ -321,9 +321,14 @@ void TVeltrano_DJ::BuildPanels() {
   pluginGrid_->verticalHeader()->hide();
   pluginGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   pluginGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  pluginGrid_->setFixedSize(420, 150);
+  // As wide as the option page leaves (a fixed 420 ran past its edge): the names take what the
+  // versions do not need.
+  pluginGrid_->setFixedHeight(150);
+  pluginGrid_->setMinimumWidth(180);
+  pluginGrid_->setMaximumWidth(420);
   pluginGrid_->setColumnWidth(0, kPluginGridColumn0Width);
-  pluginGrid_->setColumnWidth(1, pluginGrid_->width() - kPluginGridColumn0Width - 8);
+  pluginGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  pluginGrid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   optionPage_->pluginArea()->addWidget(pluginGrid_);
   optionPage_->pluginArea()->addStretch();
   connect(pluginGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {

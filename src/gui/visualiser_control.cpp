@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,14 +50,17 @@ TVisualiserControl::TVisualiserControl(Show& show, Engine& engine, QPushButton* 
   };
   box_ = new QWidget;
   box_->setObjectName(QStringLiteral("VisualiserBox"));
-  auto* row = new QHBoxLayout(box_);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(box_);
+  column->setContentsMargins(0, 0, 0, 0);
   FolderButton = new QPushButton(tr("3D Visualizer folder"), box_);
   FolderButton->setObjectName(QStringLiteral("VisualiserDirButton"));
   FolderLabel = new QLabel(QString::fromStdString(folder_), box_);
   FolderLabel->setObjectName(QStringLiteral("VisualiserDirLabel"));
-  row->addWidget(FolderButton);
-  row->addWidget(FolderLabel, 1);
+  // A long folder name must not squeeze the option page's other boxes: it is cut, and whole in the tip.
+  FolderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FolderLabel->setToolTip(FolderLabel->text());
+  column->addWidget(FolderButton, 0, Qt::AlignLeft);
+  column->addWidget(FolderLabel);
   connect(FolderButton, &QPushButton::clicked, this, &TVisualiserControl::ChooseVisualiserDir);
   if (button_) {
     disconnect(button_, &QPushButton::clicked, nullptr, nullptr);
@@ -101,6 +105,7 @@ void TVisualiserControl::ChooseVisualiserDir() {
   if (!chosen.isEmpty()) {
     folder_ = chosen.toStdString();
     FolderLabel->setText(chosen);
+    FolderLabel->setToolTip(chosen);
   }
   // While connected the button keeps its "connected" picture, so the running link can still be stopped.
   ShowPicture(link_.Connected() ? VisualiserButton::Connected : VisualiserLink::ButtonFor(folder_));

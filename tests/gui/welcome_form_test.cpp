@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -312,6 +314,22 @@ class WelcomeFormTest : public QObject {
     QVERIFY(text.contains(QStringLiteral("Veltrano DJ is a light console for DJs")));
     QVERIFY(text.contains(QStringLiteral("PAR channels and groups")));
     QVERIFY(!text.contains(QStringLiteral("### ")));
+    // Every picture the manual names is built in and shows.
+    const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\(([^)]+)\))"));
+    int pictures = 0;
+    for (const QRegularExpressionMatch& m : picture.globalMatch(ManualMarkdown())) {
+      const QVariant image = help->text()->document()->resource(QTextDocument::ImageResource, QUrl(m.captured(1)));
+      QImage shown;
+      if (image.userType() == QMetaType::QByteArray)
+        shown = QImage::fromData(image.toByteArray());
+      else if (image.userType() == QMetaType::QPixmap)
+        shown = qvariant_cast<QPixmap>(image).toImage();
+      else
+        shown = image.value<QImage>();
+      QVERIFY2(!shown.isNull(), qPrintable(m.captured(1)));
+      ++pictures;
+    }
+    QVERIFY(pictures >= 6);
     Screenshot(*help, "help_window.png");
     // The printable copy is the PDF; without it the reason is told.
     help->findChild<QPushButton*>(QStringLiteral("PdfButton"))->click();

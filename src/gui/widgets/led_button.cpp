@@ -44,20 +44,20 @@ const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
   fit_.text = text();
   fit_.size = area.size();
   fit_.base = font();
-  // Smaller steps until the caption fits on one line, or broken at blanks (a word longer than the key
-  // anywhere) on as many lines as the key holds.
+  // Smaller steps until the caption fits on one line, or broken at blanks on as many lines as the
+  // key holds; only then a word broken anywhere ("Überblendz|eit" reads worse than a smaller font).
   QFont f = font();
   const qreal start = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
-  for (qreal pt = start; pt >= kSmallestCaptionPt; pt -= 0.5) {
-    f.setPointSizeF(pt);
-    const QFontMetricsF fm(f);
-    if (fm.horizontalAdvance(fit_.text) <= area.width()) {
-      fit_.font = f;
-      fit_.flags = Qt::AlignCenter;
-      fit_.shown = fit_.text;
-      return fit_;
-    }
-    for (int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+  for (int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+    for (qreal pt = start; pt >= kSmallestCaptionPt; pt -= 0.5) {
+      f.setPointSizeF(pt);
+      const QFontMetricsF fm(f);
+      if (fm.horizontalAdvance(fit_.text) <= area.width()) {
+        fit_.font = f;
+        fit_.flags = Qt::AlignCenter;
+        fit_.shown = fit_.text;
+        return fit_;
+      }
       const int flags = Qt::AlignCenter | wrap;
       const QRectF need = fm.boundingRect(QRectF(0, 0, area.width(), 1000), flags, fit_.text);
       if (need.width() <= area.width() && need.height() <= area.height()) {
