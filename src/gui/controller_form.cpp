@@ -1,5 +1,6 @@
 // The controller window: widgets forward to ProgramEditor and redraw from the show tables.
 #include "gui/controller_form.h"
+#include "gui/setup_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -203,11 +204,16 @@ TControllerForm::~TControllerForm() { delete hint_; }
 QString TControllerForm::Text(EditorTextId id) const { return QString::fromUtf8(EditorMessageText(id, lang_)); }
 
 void TControllerForm::paintEvent(QPaintEvent*) {
+  {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x22, 0x25, 0x2a));
+    g.setColorAt(1, QColor(0x16, 0x18, 0x1b));
+    p.fillRect(rect(), g);
+  }
+  // The main window's picture, tiled as the other windows have it, veiled so the controls stay readable.
+  PaintBackgroundPicture(this, QColor(16, 18, 22, 200));
   QPainter p(this);
-  QLinearGradient g(0, 0, 0, height());
-  g.setColorAt(0, QColor(0x22, 0x25, 0x2a));
-  g.setColorAt(1, QColor(0x16, 0x18, 0x1b));
-  p.fillRect(rect(), g);
   p.setPen(QColor(0x0e, 0x0f, 0x11));
   for (int x : {246, 938}) p.drawLine(x, 4, x, height() - 4);
 }
