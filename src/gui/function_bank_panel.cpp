@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -105,10 +106,14 @@ void DotMatrixDisplay::RenderBits() {
     f.setStyleStrategy(QFont::NoAntialias);
     bp.setFont(f);
     bp.setPen(Qt::white);
+    // On a baseline that leaves the descenders their rows: centred, a "g" lost its tail and read "q".
+    const QFontMetrics fm(f);
     const QString lines[2] = {line1_, line2_};
     for (int l = 0; l < 2; ++l)
-      for (int c = 0; c < kCells && c < lines[l].size(); ++c)
-        bp.drawText(QRect(c * kCellW, l * kRows, kCellW, kRows), Qt::AlignCenter, lines[l].mid(c, 1));
+      for (int c = 0; c < kCells && c < lines[l].size(); ++c) {
+        const QString ch = lines[l].mid(c, 1);
+        bp.drawText(QPoint(c * kCellW + (kCellW - fm.horizontalAdvance(ch)) / 2, l * kRows + kRows - fm.descent()), ch);
+      }
   }
 }
 
