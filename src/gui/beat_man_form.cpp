@@ -239,7 +239,10 @@ void TBeatManForm::ShowTempo(int bpm10) {
 }
 
 void TBeatManForm::FlashBeatLamp(int ms) {
-  auto paint = [this] { LED_F1->setStyleSheet(lampOn_ > 0 ? "background:#ff2020; border-radius:8px;" : "background:#400000; border-radius:8px;"); };
+  auto paint = [this] {
+    const QString sheet = QLatin1String(lampOn_ > 0 ? "background:#ff2020; border-radius:8px;" : "background:#400000; border-radius:8px;");
+    if (LED_F1->styleSheet() != sheet) LED_F1->setStyleSheet(sheet);  // a new sheet re-polishes
+  };
   if (ms <= 0) {
     paint();
     return;
@@ -254,8 +257,10 @@ void TBeatManForm::FlashBeatLamp(int ms) {
 
 void TBeatManForm::Refresh() {
   ButtonStart->setText(beats_.ManualBeatOn() ? tr("Stop") : tr("Start"));
-  ImgButtonAudioLive->setStyleSheet(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
-  LabelAudioIn->setStyleSheet(beats_.AudioLive() ? "color:lime;" : "color:red;");
+  const QString button = QLatin1String(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
+  if (ImgButtonAudioLive->styleSheet() != button) ImgButtonAudioLive->setStyleSheet(button);
+  const QString label = QLatin1String(beats_.AudioLive() ? "color:lime;" : "color:red;");
+  if (LabelAudioIn->styleSheet() != label) LabelAudioIn->setStyleSheet(label);
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
   ButtonLink->setChecked(Link->Joined());
   ButtonMidiClock->setChecked(ClockIn->IsOpen());

@@ -506,8 +506,10 @@ void TKonsole1Form::RefreshClockRow(int g) {
   const int tags[] = {1, 2, 4};
   for (int k = 0; k < 3; ++k) {
     QPushButton* b = dividerButtons_[gi][static_cast<std::size_t>(k)];
-    b->setStyleSheet(QStringLiteral("padding: 0px; background: %1;")
-                         .arg(SelectionButtonFace(CurrentScheme(), tags[k] == lit).name()));
+    // A new style sheet re-polishes the button: only when its face changes.
+    const QString sheet = QStringLiteral("padding: 0px; background: %1;")
+                              .arg(SelectionButtonFace(CurrentScheme(), tags[k] == lit).name());
+    if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
   }
 }
 
