@@ -259,7 +259,8 @@ void TBeatManForm::Refresh() {
   ButtonStart->setText(beats_.ManualBeatOn() ? tr("Stop") : tr("Start"));
   const QString button = QLatin1String(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
   if (ImgButtonAudioLive->styleSheet() != button) ImgButtonAudioLive->setStyleSheet(button);
-  const QString label = QLatin1String(beats_.AudioLive() ? "color:lime;" : "color:red;");
+  // Two lines in the height of one key row.
+  const QString label = QLatin1String(beats_.AudioLive() ? "color:lime; font-size:7pt;" : "color:red; font-size:7pt;");
   if (LabelAudioIn->styleSheet() != label) LabelAudioIn->setStyleSheet(label);
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
   ButtonLink->setChecked(Link->Joined());
