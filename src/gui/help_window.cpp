@@ -10,15 +10,20 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "gui/language.h"
 #include "gui/manual.h"
 
 namespace vdj {
 
-QString ManualMarkdown() {
-  QFile f(QStringLiteral(":/manual/manual.md"));
+QString ManualMarkdown(int language) {
+  // The German edition when there is one; the English one otherwise.
+  QFile f(language == kGerman && QFile::exists(QStringLiteral(":/manual/manual_de.md")) ? QStringLiteral(":/manual/manual_de.md")
+                                                                                       : QStringLiteral(":/manual/manual.md"));
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
 }
+
+QString ManualMarkdown() { return ManualMarkdown(UiLanguage::Instance().Current()); }
 
 THelpWindow::THelpWindow(const QString& programDir, QWidget* parent)
     : QDialog(parent, Qt::Window), text_(new QTextBrowser(this)), pdf_(new QPushButton(this)), programDir_(programDir) {
@@ -28,7 +33,8 @@ THelpWindow::THelpWindow(const QString& programDir, QWidget* parent)
   text_->setOpenExternalLinks(true);
   text_->document()->setDefaultStyleSheet(QStringLiteral("table { border-collapse: collapse; } th, td { padding: 3px; }"));
   text_->setSearchPaths({QStringLiteral(":/manual")});  // the manual's pictures
-  text_->setMarkdown(ManualMarkdown());
+  ShowLanguage(UiLanguage::Instance().Current());
+  connect(&UiLanguage::Instance(), &UiLanguage::changed, this, &THelpWindow::ShowLanguage);
   pdf_->setObjectName(QStringLiteral("PdfButton"));
   pdf_->setText(tr("printable manual (PDF)"));
   auto* close = new QPushButton(tr("close"), this);
@@ -46,6 +52,12 @@ THelpWindow::THelpWindow(const QString& programDir, QWidget* parent)
   QSize size(760, 720);
   if (const QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(40, 60));
   resize(size);
+}
+
+void THelpWindow::ShowLanguage(int language) {
+  if (language == shownLanguage_) return;
+  shownLanguage_ = language;
+  text_->setMarkdown(ManualMarkdown(language));
 }
 
 THelpWindow* ShowHelpWindow(const QString& programDir,

@@ -11,8 +11,10 @@ class QTextBrowser;
 
 namespace vdj {
 
-// The manual's Markdown text as it was built into the program.
+// The manual's Markdown text as it was built into the program, in the user's language
+// (the German edition for German, else the English one).
 QString ManualMarkdown();
+QString ManualMarkdown(int language);
 
 class THelpWindow : public QDialog {
   Q_OBJECT
@@ -22,6 +24,8 @@ class THelpWindow : public QDialog {
   explicit THelpWindow(const QString& programDir, QWidget* parent = nullptr);
 
   QTextBrowser* text() const { return text_; }
+  // Shows the manual in that language (a live language switch follows).
+  void ShowLanguage(int language);
   // Where the PDF button tells a failure (title and text); default a message box.
   std::function<void(const QString& title, const QString& text)> tell;
 
@@ -29,6 +33,7 @@ class THelpWindow : public QDialog {
   QTextBrowser* text_;
   QPushButton* pdf_;
   QString programDir_;
+  int shownLanguage_ = 0;
 };
 
 // One help window for the whole program, shown and raised (created on first use).

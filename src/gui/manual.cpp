@@ -1,6 +1,8 @@
 // The manual is a PDF beside the program; the desktop decides which viewer shows it.
 #include "gui/manual.h"
 
+#include "gui/language.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +14,11 @@ namespace vdj {
 
 bool OpenManual(QWidget* parent, const QString& programDir,
                 const std::function<void(const QString& title, const QString& text)>& tell) {
-  const QString manual = QDir(programDir).filePath(QString::fromLatin1(kManualFileName));
+  QString manual = QDir(programDir).filePath(QString::fromLatin1(kManualFileName));
+  // The German edition for German, when it was built.
+  if (const QString german = QDir(programDir).filePath(QString::fromLatin1(kManualFileNameGerman));
+      UiLanguage::Instance().Current() == kGerman && QFileInfo(german).isFile())
+    manual = german;
   QString error;
   if (!QFileInfo(manual).isFile())
     error = QCoreApplication::translate("Manual", "The manual %1 was not found.").arg(manual);

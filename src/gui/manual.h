@@ -10,8 +10,9 @@ class QWidget;
 namespace vdj {
 
 inline constexpr char kManualFileName[] = "Veltrano_DJ.pdf";
+inline constexpr char kManualFileNameGerman[] = "Veltrano_DJ_de.pdf";
 
-// Opens programDir + "Veltrano_DJ.pdf". When the file is missing or no viewer takes it,
+// Opens programDir + "Veltrano_DJ.pdf" (in German "Veltrano_DJ_de.pdf" when it is there). When the file is missing or no viewer takes it,
 // the reason goes to `tell` (title "ERROR"), by default a message box over `parent`.
 // Returns whether the manual was handed to a viewer.
 bool OpenManual(QWidget* parent, const QString& programDir,
