@@ -12,6 +12,7 @@
 
 #include "gui/language.h"
 #include "gui/manual.h"
+#include "gui/manual_pictures.h"
 
 namespace vdj {
 
@@ -58,6 +59,7 @@ void THelpWindow::ShowLanguage(int language) {
   if (language == shownLanguage_) return;
   shownLanguage_ = language;
   text_->setMarkdown(ManualMarkdown(language));
+  FitManualPictures(*text_->document(), 700);  // the window's width without a sideways scroll
 }
 
 THelpWindow* ShowHelpWindow(const QString& programDir,

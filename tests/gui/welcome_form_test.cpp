@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "gui/help_window.h"
+#include "gui/language.h"
 #include "gui/welcome_form.h"
 #include "storage/project_file.h"
 #include "storage/settings.h"
@@ -330,6 +331,12 @@ class WelcomeFormTest : public QObject {
       ++pictures;
     }
     QVERIFY(pictures >= 6);
+    // In German the German edition, also after a live switch of an open window, and back.
+    UiLanguage::Instance().Set(kGerman);
+    QVERIFY(help->text()->toPlainText().contains(QStringLiteral("Benutzerhandbuch")));
+    QCOMPARE(ManualMarkdown(kGerman).count(QStringLiteral("![")), ManualMarkdown(kEnglish).count(QStringLiteral("![")));
+    UiLanguage::Instance().Set(kEnglish);
+    QVERIFY(help->text()->toPlainText().contains(QStringLiteral("Veltrano DJ is a light console for DJs")));
     Screenshot(*help, "help_window.png");
     // The printable copy is the PDF; without it the reason is told.
     help->findChild<QPushButton*>(QStringLiteral("PdfButton"))->click();

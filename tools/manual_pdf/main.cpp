@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include "gui/manual_pictures.h"
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     // Pictures are named relative to the manual's folder.
     doc.setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(QFileInfo(source.fileName()).absoluteFilePath()).toString());
     doc.setMarkdown(markdown);
+    // Narrower than the page's text (about 650 pixels at the resolution the print is laid out at,
+    // 595 in the preview below).
+    vdj::FitManualPictures(doc, 560);
     doc.print(&writer);
 
     // A look at the first pages without a PDF viewer: VDJ_MANUAL_PREVIEW=dir writes PNGs.
