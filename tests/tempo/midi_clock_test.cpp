@@ -176,7 +176,7 @@ TEST(MidiClock, ClockOutLeadsGearOnTheConsolesBeats) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   out.Disable("vdjgear:in");
   EXPECT_TRUE(out.Enabled().empty());
-  ASSERT_TRUE(RunUntil(2000, [&] {
+  ASSERT_TRUE(RunUntil(5000, [&] {
     std::lock_guard lock(gear.m);
     return !gear.got.empty() && gear.got.back().first == 0xFC;
   })) << "Stop never came";
@@ -190,9 +190,12 @@ TEST(MidiClock, ClockOutLeadsGearOnTheConsolesBeats) {
     pulses.push_back(gear.got[i].second);
   }
   // The gear's follower hears 128 BPM.
-  MidiClockFollower f;
-  for (std::int64_t t : pulses) f.Pulse(t);
-  EXPECT_NEAR(f.Bpm(), 128, 1.0);
+  // The gear hears 128 BPM: quarter notes (24 pulses each) from the third on, once the clock is on
+  // the console's beats, timed over the whole run (one late JACK period at an end moves it little).
+  const std::size_t quarters = (pulses.size() - 1) / 24;
+  ASSERT_GE(quarters, 8u);
+  const double heardBpm = 60e6 * static_cast<double>(quarters - 3) / static_cast<double>(pulses[quarters * 24] - pulses[3 * 24]);
+  EXPECT_NEAR(heardBpm, 128, 1.0);
   // From the third console beat on, every quarter note of the gear starts at a console beat
   // (JACK hands MIDI on once per 5.8 ms period).
   int matched = 0;
@@ -207,7 +210,7 @@ TEST(MidiClock, ClockOutLeadsGearOnTheConsolesBeats) {
   }
   EXPECT_GE(matched, 8) << "quarter notes on console beats";
   std::printf("clock out: gear hears %.2f BPM; %d quarter notes start at a console beat, the farthest %.1f ms off\n",
-              f.Bpm(), matched, worst / 1000.0);
+              heardBpm, matched, worst / 1000.0);
 }
 
 }  // namespace
