@@ -15,17 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-need=()
-for p in qlcplus xdotool xvfb x11-apps netpbm; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p"); done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
-
-export DISPLAY=:97
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/../scripts/lib/xvfb_console.sh"
+vdj_install_missing qlcplus xdotool xvfb x11-apps netpbm
+vdj_start_xvfb :97
 
 # Sums user+system ticks and context switches over every thread of a process.
 sample() {
@@ -55,25 +47,7 @@ print('%-12s %6.2f %% of one core   %7.0f context switches/s   (%.0f s)' % (sys.
 }
 
 # ---- the console: its own program folder copy, settings and registry in the work folder ----
-mkdir -p "$work/prog"
-for f in VeltranoDJ vdj-tool Bin Plugin Project Device Visualiser; do
-  [ -e "$build/$f" ] && cp -a "$build/$f" "$work/prog/"
-done
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# A line input as a DJ's machine has one (capture stays off): without any, the start shows a message.
-mkdir -p "$XDG_CONFIG_HOME/alsa"
-head -c 4410000 /dev/zero | tr '\0' '\200' >"$work/silence.raw"
-cat >"$XDG_CONFIG_HOME/alsa/asoundrc" <<ALSA
-pcm.linein {
-    type file
-    slave.pcm "null"
-    file "/dev/null"
-    infile "$work/silence.raw"
-    format "raw"
-    hint { show on description "Line input" }
-}
-ALSA
+vdj_program_copy "$build" "$work"
 demo="$work/prog/Project/ProjectData - Demo"
 "$work/prog/VeltranoDJ" --run --folder "$demo" >"$work/console.log" 2>&1 &
 console=$!

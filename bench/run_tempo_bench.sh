@@ -7,14 +7,8 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-need=()
-for p in lmms aubio-tools sox hydrogen-drumkits; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
-fi
+. "$(dirname "$0")/../scripts/lib/xvfb_console.sh"
+vdj_install_missing lmms aubio-tools sox hydrogen-drumkits
 tracks=$build/bench_tracks
 mkdir -p "$tracks"
 demos=/usr/share/lmms/projects/demos

@@ -14,37 +14,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-need=()
-for p in xdotool xvfb x11-apps netpbm; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p"); done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
-
-export DISPLAY=:95
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -p "$work/prog" "$out"
-for f in VeltranoDJ vdj-tool Bin Plugin Project Device Visualiser; do
-  [ -e "$build/$f" ] && cp -a "$build/$f" "$work/prog/"
-done
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# A line input as a DJ's machine has one, so that no message covers the window.
-mkdir -p "$XDG_CONFIG_HOME/alsa"
-head -c 441000 /dev/zero | tr '\0' '\200' >"$work/silence.raw"
-cat >"$XDG_CONFIG_HOME/alsa/asoundrc" <<ALSA
-pcm.linein {
-    type file
-    slave.pcm "null"
-    file "/dev/null"
-    infile "$work/silence.raw"
-    format "raw"
-    hint { show on description "Line input" }
-}
-ALSA
+. "$top/scripts/lib/xvfb_console.sh"
+vdj_install_missing xdotool xvfb x11-apps netpbm
+vdj_start_xvfb :95
+vdj_program_copy "$build" "$work"
+mkdir -p "$out"
 
 # window NAME-PATTERN MIN-WIDTH -> the id of a visible window of that name at least that wide
 window() {

@@ -5,7 +5,7 @@
     <name>VeltranoDJ</name>
     <message>
         <source>!!! no audio inputs available !!!</source>
-        <translation>!!! keine Audioeingänge vorhanden !!!</translation>
+        <translation>!!! keine Audio-Eingänge vorhanden !!!</translation>
     </message>
     <message>
         <source>%1 channel(s)</source>

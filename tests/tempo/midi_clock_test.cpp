@@ -196,20 +196,29 @@ TEST(MidiClock, ClockOutLeadsGearOnTheConsolesBeats) {
   ASSERT_GE(quarters, 8u);
   const double heardBpm = 60e6 * static_cast<double>(quarters - 3) / static_cast<double>(pulses[quarters * 24] - pulses[3 * 24]);
   EXPECT_NEAR(heardBpm, 128, 1.0);
-  // From the third console beat on, every quarter note of the gear starts at a console beat
-  // (JACK hands MIDI on once per 5.8 ms period).
+  // From the third console beat on, every quarter note of the gear starts at a console beat, or
+  // as late after it as JACK hands MIDI on (one or two 5.8 ms periods; more when this server, which
+  // runs without real-time priority, falls behind). A clock that ignored the beats would start
+  // its quarters about 200 ms before them.
   int matched = 0;
   std::int64_t worst = 0;
   for (std::size_t q = 0; q * 24 < pulses.size(); ++q) {
     const std::int64_t at = pulses[q * 24];
     for (std::size_t b = 2; b < beatAt.size(); ++b)
-      if (std::abs(at - beatAt[b]) < 15000) {
+      if (const std::int64_t late = at - beatAt[b]; late > -5000 && late < 40000) {
         ++matched;
-        worst = std::max(worst, std::abs(at - beatAt[b]));
+        worst = std::max(worst, late);
       }
   }
-  EXPECT_GE(matched, 8) << "quarter notes on console beats";
-  std::printf("clock out: gear hears %.2f BPM; %d quarter notes start at a console beat, the farthest %.1f ms off\n",
+  std::string offsets;  // each quarter's start against the nearest console beat, for a failure's message
+  for (std::size_t q = 0; q * 24 < pulses.size(); ++q) {
+    std::int64_t nearest = pulses[q * 24] - beatAt[0];
+    for (std::int64_t b : beatAt)
+      if (std::abs(pulses[q * 24] - b) < std::abs(nearest)) nearest = pulses[q * 24] - b;
+    offsets += std::to_string(nearest / 1000) + " ";
+  }
+  EXPECT_GE(matched, 8) << "quarter notes on console beats; ms from the nearest beat: " << offsets;
+  std::printf("clock out: gear hears %.2f BPM; %d quarter notes start at a console beat, the latest %.1f ms after it\n",
               heardBpm, matched, worst / 1000.0);
 }
 
