@@ -13,8 +13,8 @@
 #include "console/startup.h"
 #include "devices/fixture_import.h"
 #include "devices/fixture_library.h"
-#include "gui/controller_form.h"
-#include "gui/fixture_browser.h"
+#include "gui/editor/controller_form.h"
+#include "gui/devices/fixture_browser.h"
 
 using namespace vdj;
 namespace fs = std::filesystem;

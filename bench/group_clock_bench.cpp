@@ -13,7 +13,7 @@
 
 #include "console/startup.h"
 #include "engine/engine.h"
-#include "gui/konsole1_form.h"
+#include "gui/console/konsole1_form.h"
 #include "platform/high_res_timer.h"
 
 int main(int argc, char** argv) {

@@ -12,12 +12,12 @@
 
 #include "console/projects.h"
 #include "console/startup.h"
-#include "gui/colour_schemes.h"
-#include "gui/fader_form.h"
-#include "gui/language.h"
-#include "gui/veltrano_dj_window.h"
-#include "gui/visualiser_control.h"
-#include "gui/welcome_form.h"
+#include "gui/style/colour_schemes.h"
+#include "gui/console/fader_form.h"
+#include "gui/start/language.h"
+#include "gui/console/veltrano_dj_window.h"
+#include "gui/output/visualiser_control.h"
+#include "gui/start/welcome_form.h"
 #include "storage/program_paths.h"
 #include "storage/user_registry.h"
 

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "gui/manual_pictures.h"
+#include "gui/start/manual_pictures.h"
 #include <cstdio>
 
 int main(int argc, char** argv) {
