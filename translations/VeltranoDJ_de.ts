@@ -1760,8 +1760,8 @@ drück mich</translation>
         <translation>wo OSC empfangen wird: alle Schnittstellen oder eine Adresse dieses Rechners</translation>
     </message>
     <message>
-        <source>OSC senders: local network</source>
-        <translation>OSC-Absender: lokales Netz</translation>
+        <source>any local sender</source>
+        <translation>jeder lokale Absender</translation>
     </message>
     <message>
         <source>only these senders may send OSC, e.g. 192.168.1.20, 10.0.0.0/24; empty: the local network</source>

@@ -186,7 +186,7 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   r->addWidget(OscListen, 4, 0, 1, 2);
   OscAllowed = new QLineEdit(remote);
   OscAllowed->setObjectName(QStringLiteral("OscAllowed"));
-  OscAllowed->setPlaceholderText(tr("OSC senders: local network"));
+  OscAllowed->setPlaceholderText(tr("any local sender"));
   OscAllowed->setToolTip(tr("only these senders may send OSC, e.g. 192.168.1.20, 10.0.0.0/24; empty: the local network"));
   r->addWidget(OscAllowed, 5, 0, 1, 2);
   RemoteStatus = new QLabel(remote);

@@ -16,12 +16,16 @@ def lit(frame):
 
 console = Console(sys.argv[1])
 try:
-    # Standby off and a recall, so frames carry light that the flood's masters then move.
+    # Standby off and a recall, so frames carry light that the masters then move. Art-Net sends a frame
+    # when the output changes: 50 master moves a second make the console send at its full rate.
     console.osc("/vdj/standby", 0)
     console.osc("/vdj/function/1", 1)
+    gentle = Flood(console.osc_port, rate=50, per_bundle=3, seconds=4)
+    time.sleep(0.5)
     console.drain()
     quiet = count_frames(console.artnet, 3)
-    assert quiet > 10, "the console sends %.1f frames/s without any flood" % quiet
+    gentle.join()
+    assert quiet > 10, "the console sends %.1f frames/s while its masters move" % quiet
 
     flood = Flood(console.osc_port, rate=4000, per_bundle=100, seconds=8)
     time.sleep(1)
@@ -29,7 +33,7 @@ try:
     during = count_frames(console.artnet, 4)
     answer = page_answer_seconds(console.url)
     sent = flood.join()
-    print("frames/s without flood %.1f, during the flood %.1f (%d bundles sent); page answered in %.2f s"
+    print("frames/s with masters moving %.1f, during the flood %.1f (%d bundles sent); page answered in %.2f s"
           % (quiet, during, sent, answer))
     # Generous against a loaded machine; a starved engine sends one frame a second.
     assert during >= max(5.0, 0.25 * quiet), "the flood took the output from %.1f to %.1f frames/s" % (quiet, during)
