@@ -20,8 +20,8 @@ namespace {
 // What the thread reads in one 10 ms slice at most; a flood beyond it waits in (and overflows) the
 // kernel's buffer instead of taking a core from the engine.
 constexpr int kSliceMs = 10;
-constexpr int kSliceDatagrams = 400;
-constexpr std::size_t kSliceBytes = 512 * 1024;
+constexpr int kSliceDatagrams = 300;
+constexpr std::size_t kSliceBytes = 256 * 1024;
 
 IpAddress FromSockaddr(const sockaddr_storage& s) {
   IpAddress a{};
