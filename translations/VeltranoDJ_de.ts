@@ -1768,6 +1768,14 @@ drück mich</translation>
         <translation>nur diese Absender dürfen OSC senden, z. B. 192.168.1.20, 10.0.0.0/24; leer: das lokale Netz</translation>
     </message>
     <message>
+        <source>last sender: %1</source>
+        <translation>letzter Absender: %1</translation>
+    </message>
+    <message>
+        <source>refused messages: %1, the last from %2</source>
+        <translation>abgewiesene Nachrichten: %1, die letzte von %2</translation>
+    </message>
+    <message>
         <source>manual tempo</source>
         <translation>Tempo von Hand</translation>
     </message>

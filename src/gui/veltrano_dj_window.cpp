@@ -549,6 +549,7 @@ void TVeltrano_DJ::BuildRemote() {
   remoteHeldCheck_->setInterval(100);
   connect(remoteHeldCheck_, &QTimer::timeout, this, [this] {
     if (remoteConsole_->CheckHeld()) remote_->PushState();
+    if (osc_->Listening()) UpdateOscTip();
   });
   auto apply = [this] {
     QStringList status;
@@ -564,11 +565,24 @@ void TVeltrano_DJ::BuildRemote() {
       oscLabel_->setText(tr("OSC"));
       oscLabel_->setStyleSheet(QStringLiteral("color: gray;"));
     }
-    oscLabel_->setToolTip(osc_->Listening() ? tr("OSC input on UDP port %1; lit while messages arrive").arg(osc_->Port())
-                                            : QString());
+    UpdateOscTip();
   };
   connect(optionPage_, &TOptionPage::remoteChanged, this, apply);
   apply();
+}
+
+void TVeltrano_DJ::UpdateOscTip() {
+  QString tip;
+  if (osc_->Listening()) {
+    const OscReceiver::Activity seen = osc_->Seen();
+    tip = tr("OSC input on UDP port %1; lit while messages arrive").arg(osc_->Port());
+    if (!seen.lastSender.empty()) tip += QLatin1Char('\n') + tr("last sender: %1").arg(QString::fromStdString(seen.lastSender));
+    if (seen.refused > 0)
+      tip += QLatin1Char('\n') + tr("refused messages: %1, the last from %2")
+                                     .arg(seen.refused)
+                                     .arg(QString::fromStdString(seen.lastRefused));
+  }
+  if (oscLabel_->toolTip() != tip) oscLabel_->setToolTip(tip);
 }
 
 void TVeltrano_DJ::BuildMidi() {

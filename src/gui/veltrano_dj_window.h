@@ -174,6 +174,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void BuildSetupWindows();
   void BuildPages();
   void BuildMidi();
+  void UpdateOscTip();
   void BuildRemote();
   void ReplacePage(int index, QWidget* page);
   void ListAudioInputs();

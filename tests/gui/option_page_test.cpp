@@ -213,6 +213,8 @@ class OptionPageTest : public QObject {
                          QHostAddress::LocalHost, oscPort);
     QTRY_COMPARE(w.oscInput()->Seen().refused, std::uint64_t(1));
     QCOMPARE(show->Console.StandbyOn, 0);
+    QTRY_VERIFY2(oscLabel->toolTip().contains(QStringLiteral("refused messages: 1, the last from 127.0.0.1")),
+                 qPrintable(oscLabel->toolTip()));
     page->OscAllowed->setText(QString());
     emit page->OscAllowed->editingFinished();
     if (const QByteArray shots = qgetenv("VDJ_SCREENSHOT_DIR"); !shots.isEmpty()) {
