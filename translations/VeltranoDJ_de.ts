@@ -1722,6 +1722,60 @@ drück mich</translation>
     <message>
         <source>OSC: UDP port %1</source>
         <translation>OSC: UDP-Port %1</translation>
+    </message>
+    <message>
+        <source>OSC: UDP port %1 on %2</source>
+        <translation>OSC: UDP-Port %1 auf %2</translation>
+    </message>
+    <message>
+        <source>OSC: %1 is not an address of this machine.</source>
+        <translation>OSC: %1 ist keine Adresse dieses Rechners.</translation>
+    </message>
+    <message>
+        <source>all interfaces</source>
+        <translation>alle Schnittstellen</translation>
+    </message>
+    <message>
+        <source>OSC: not an address, left out of the allowed senders: %1</source>
+        <translation>OSC: keine Adresse, bei den erlaubten Absendern weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>OSC: no sender is allowed.</source>
+        <translation>OSC: kein Absender ist erlaubt.</translation>
+    </message>
+    <message>
+        <source>OSC %1</source>
+        <translation>OSC %1</translation>
+    </message>
+    <message>
+        <source>OSC</source>
+        <translation>OSC</translation>
+    </message>
+    <message>
+        <source>OSC input on UDP port %1; lit while messages arrive</source>
+        <translation>OSC-Eingang an UDP-Port %1; leuchtet, solange Nachrichten ankommen</translation>
+    </message>
+    <message>
+        <source>where OSC is received: all interfaces, or one address of this machine</source>
+        <translation>wo OSC empfangen wird: alle Schnittstellen oder eine Adresse dieses Rechners</translation>
+    </message>
+    <message>
+        <source>any local sender</source>
+        <translation>jeder lokale Absender</translation>
+    </message>
+    <message>
+        <source>only these senders may send OSC, e.g. 192.168.1.20, 10.0.0.0/24; empty: the local network</source>
+        <translation>nur diese Absender dürfen OSC senden, z. B. 192.168.1.20, 10.0.0.0/24; leer: das lokale Netz</translation>
+    </message>
+    <message>
+        <source>last sender: %1</source>
+        <translation>letzter Absender: %1</translation>
+    </message>
+    <message>
+        <source>refused messages: %1, the last from %2</source>
+        <translation>abgewiesene Nachrichten: %1, die letzte von %2</translation>
+    </message>
+    <message>
         <source>manual tempo</source>
         <translation>Tempo von Hand</translation>
     </message>

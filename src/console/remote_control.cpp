@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "storage/text_1252.h"
 
@@ -127,20 +129,31 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-// The first argument as a number: ints as they are, floats 0..1 as a fader, T/F as 1/0; none = -1.
-int ArgValue(const OscMessage& m, bool fader) {
+// The first argument of an on/off control or a key: none -> -1 (toggle, or a press), 1 or 0 as an int,
+// a float 1.0 or 0.0, T or F. Anything else is not a proper value for these addresses.
+std::optional<int> SwitchArg(const OscMessage& m) {
   if (m.args.empty()) return -1;
   const OscArg& a = m.args.front();
   switch (a.type) {
-    case 'i': return a.i;
-    case 'f': {
-      const float f = std::clamp(a.f, 0.0f, fader ? 1.0f : 1e6f);
-      return fader ? static_cast<int>(f * 255.0f + 0.5f) : static_cast<int>(f + 0.5f);
-    }
+    case 'i':
+      if (a.i == 0 || a.i == 1) return a.i;
+      return std::nullopt;
+    case 'f':
+      if (a.f == 0.0f || a.f == 1.0f) return static_cast<int>(a.f);
+      return std::nullopt;
     case 'T': return 1;
     case 'F': return 0;
-    default: return -1;
+    default: return std::nullopt;
   }
+}
+
+// A master: an int 0..255 or a float 0.0..1.0; anything else (out of range, NaN, T, a string) is refused.
+std::optional<int> MasterArg(const OscMessage& m) {
+  if (m.args.empty()) return std::nullopt;
+  const OscArg& a = m.args.front();
+  if (a.type == 'i' && a.i >= 0 && a.i <= 255) return a.i;
+  if (a.type == 'f' && a.f >= 0.0f && a.f <= 1.0f) return static_cast<int>(a.f * 255.0f + 0.5f);
+  return std::nullopt;
 }
 
 void JsonString(std::string& out, const std::string& s) {
@@ -223,8 +236,15 @@ std::optional<RemoteCommand> CommandFromOsc(const OscMessage& m) {
   const auto w = Words(m.address, '/');
   if (w.size() < 2 || w[0] != "vdj") return std::nullopt;
   const std::string_view what = w[1];
-  const int arg = ArgValue(m, false);
-  const bool release = arg == 0;
+  if (what == "group" && w.size() == 4 && w[3] == "master") {
+    const auto g = Number(w[2]);
+    const auto v = MasterArg(m);
+    if (!g || !v) return std::nullopt;
+    return Checked({RemoteAction::GroupMaster, *g, *v});
+  }
+  const auto arg = SwitchArg(m);
+  if (!arg) return std::nullopt;
+  const bool release = *arg == 0;
   if (what == "function" && w.size() == 3) {
     const auto n = Number(w[2]);
     if (!n || release) return std::nullopt;
@@ -236,22 +256,16 @@ std::optional<RemoteCommand> CommandFromOsc(const OscMessage& m) {
     return Checked({RemoteAction::Bank, *n, -1});
   }
   if ((what == "standby" || what == "blackout") && w.size() == 2)
-    return Checked({what == "standby" ? RemoteAction::Standby : RemoteAction::Blackout, 0, arg < 0 ? -1 : arg});
+    return Checked({what == "standby" ? RemoteAction::Standby : RemoteAction::Blackout, 0, *arg});
   if (what == "tap" && w.size() == 2) {
     if (release) return std::nullopt;
     return RemoteCommand{RemoteAction::Tap, 0, -1};
   }
-  if (what == "fog" && w.size() == 3 && w[2] == "go") return Checked({RemoteAction::FogGo, 0, arg == 0 ? 0 : 1});
-  if (what == "group" && w.size() == 4) {
+  if (what == "fog" && w.size() == 3 && w[2] == "go") return Checked({RemoteAction::FogGo, 0, release ? 0 : 1});
+  if (what == "group" && w.size() == 4 && w[3] == "on") {
     const auto g = Number(w[2]);
     if (!g) return std::nullopt;
-    if (w[3] == "master") {
-      const bool isFloat = !m.args.empty() && m.args[0].type == 'f';
-      const int v = ArgValue(m, isFloat);
-      if (v < 0) return std::nullopt;
-      return Checked({RemoteAction::GroupMaster, *g, std::min(v, 255)});
-    }
-    if (w[3] == "on") return Checked({RemoteAction::GroupOn, *g, arg < 0 ? -1 : arg});
+    return Checked({RemoteAction::GroupOn, *g, *arg});
   }
   return std::nullopt;
 }
@@ -313,15 +327,87 @@ bool RemoteConsole::Apply(const RemoteCommand& c) {
     case RemoteAction::Tap:
       if (tap) tap();
       break;
-    case RemoteAction::FogGo:
-      // Held on the remote: running while pressed, stopped on release.
-      if ((acted = (c.value == 1) != (con.FogRunning.load() != 0))) controls_.FogGo(Press::Left);
-      break;
+    case RemoteAction::FogGo: acted = ApplyFog(c.value); break;
   }
   // A recall and a bank switch redraw the console through their own hooks.
   const bool redrawn = c.action == RemoteAction::Function || c.action == RemoteAction::Bank;
   if (acted && changed && !redrawn) changed();
   return acted;
+}
+
+int RemoteConsole::Apply(const std::vector<RemoteCommand>& commands) {
+  std::function<void()> redraw = std::exchange(changed, nullptr);
+  int acted = 0;
+  bool redrawWanted = false;
+  for (const RemoteCommand& c : commands) {
+    if (!Apply(c)) continue;
+    ++acted;
+    redrawWanted = redrawWanted || (c.action != RemoteAction::Function && c.action != RemoteAction::Bank);
+  }
+  changed = std::move(redraw);
+  if (redrawWanted && changed) changed();
+  return acted;
+}
+
+std::int64_t RemoteConsole::Now() const {
+  if (now) return now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t RemoteConsole::FogHoldLimitMs() const {
+  const int p = std::clamp<int>(show_.Console.FogProgram, 1, kFogPrograms);
+  const std::int64_t work = show_.Project().Fog.FogTimesA[p][2];
+  return std::max<std::int64_t>(work, 1) * 100;
+}
+
+bool RemoteConsole::ApplyFog(int value) {
+  auto& con = show_.Console;
+  const std::int64_t t = Now();
+  const bool running = con.FogRunning.load() != 0;
+  if (value == 0) {
+    fog_ = {};
+    if (!running) return false;
+    controls_.FogGo(Press::Left);
+    return true;
+  }
+  if (fog_.held && running) {  // the sender's repeat: still held
+    fog_.last = t;
+    return false;
+  }
+  if (fog_.held) fog_ = {false, true, fog_.since, t};  // a run-once program ended: no second run by repeats
+  if (fog_.spent) {
+    fog_.last = t;
+    return false;
+  }
+  fog_.held = false;
+  // Started at the console: the console's own Go ends it, not the network's silence.
+  if (running) return false;
+  controls_.FogGo(Press::Left);
+  if (con.FogRunning.load() == 0) return false;  // fog off, not patched, or Standby
+  fog_.held = true;
+  fog_.since = fog_.last = t;
+  return true;
+}
+
+bool RemoteConsole::CheckHeld() {
+  auto& con = show_.Console;
+  const std::int64_t t = Now();
+  if (fog_.spent && t - fog_.last > kFogHoldMs) fog_.spent = false;
+  if (!fog_.held) return false;
+  if (con.FogRunning.load() == 0) {  // ended by itself, by Standby or at the console: repeats do not restart it
+    fog_.held = false;
+    fog_.spent = true;
+    return false;
+  }
+  const bool silent = t - fog_.last > kFogHoldMs;
+  const bool tooLong = t - fog_.since >= FogHoldLimitMs();
+  if (!silent && !tooLong) return false;
+  fog_.held = false;
+  fog_.spent = !silent;
+  controls_.FogGo(Press::Left);
+  if (changed) changed();
+  return true;
 }
 
 RemoteState RemoteConsole::State() const {

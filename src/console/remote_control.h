@@ -68,6 +68,9 @@ struct RemoteState {
 std::string RemoteStateJson(const RemoteState& s);
 
 // Applies commands through the console's own operations.
+//
+// A fog Go from the network is held only while its sender keeps repeating it: a phone that drops off
+// the network or an OSC sender that never sends the release must not leave the fog machine running.
 class RemoteConsole {
  public:
   RemoteConsole(Show& show, ConsoleControls& controls, FunctionMemories& memories, GroupClocks& clocks)
@@ -77,12 +80,34 @@ class RemoteConsole {
   std::function<int()> tempo;            // the beat manager's tempo, BPM x 10
   std::function<void(int g)> groupOn;    // the console window's group on/off
   std::function<void()> changed;         // redraw the console's controls
+  std::function<std::int64_t()> now;     // milliseconds of a steady clock; the system's when unset
+
+  // A network fog Go not repeated within this is released.
+  static constexpr std::int64_t kFogHoldMs = 1000;
 
   // False when the command was out of range or ignored.
   bool Apply(const RemoteCommand& c);
+  // Several at once, redrawing the console once at the end; the number that acted.
+  int Apply(const std::vector<RemoteCommand>& commands);
   RemoteState State() const;
 
+  // Run often (every 100 ms) while the page or OSC is on: releases a network fog Go that was not
+  // repeated in time, or that ran for the fog program's work time. True when it released one.
+  bool CheckHeld();
+  // The longest a network fog Go may run with the current fog program: its work time.
+  std::int64_t FogHoldLimitMs() const;
+
  private:
+  std::int64_t Now() const;
+  bool ApplyFog(int value);
+
+  // The network's own fog Go: when it began, when it was last repeated; after the work-time limit
+  // a still-repeating sender must release (or pause) before it may start the fog again.
+  struct FogHold {
+    bool held = false;
+    bool spent = false;
+    std::int64_t since = 0, last = 0;
+  } fog_;
   Show& show_;
   ConsoleControls& controls_;
   FunctionMemories& memories_;

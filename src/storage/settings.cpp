@@ -76,6 +76,8 @@ Fields SetupFields(SetupSettings& s) {
   Add(f, S, "RemoteAnyNet", &s.RemoteAnyNet);
   Add(f, S, "OscOn", &s.OscOn);
   Add(f, S, "OscPort", &s.OscPort);
+  Add(f, S, "OscListen", &s.OscListen);
+  Add(f, S, "OscAllowed", &s.OscAllowed);
   for (int i = 0; i <= 16; ++i) Add(f, "TiltPan", "Data" + std::to_string(i), &s.TiltPan[static_cast<std::size_t>(i)]);
   return f;
 }

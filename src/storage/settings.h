@@ -69,6 +69,8 @@ struct SetupSettings {
   bool RemoteAnyNet = false;   // also serve addresses outside the local network
   bool OscOn = false;
   std::int32_t OscPort = 9000;
+  std::string OscListen;   // an address of this machine to listen on; empty: all interfaces
+  std::string OscAllowed;  // senders allowed ("192.168.1.20, 10.0.0.0/24"); empty: the local network
   std::array<std::int32_t, 17> TiltPan{};  // "Data0".."Data16", kept and written back unchanged
 };
 

@@ -1,6 +1,7 @@
 // The remote page's and OSC's commands, the OSC decoder, the state pages show, the PIN gate, address rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "console/console_controls.h"
@@ -71,12 +72,31 @@ TEST(Osc, AddressesGiveTheSameCommands) {
       {Msg("/vdj/blackout", {{'T', 0, 0, {}}}), RemoteCommand{A::Blackout, 0, 1}},
       {Msg("/vdj/group/2/master", {I(128)}), RemoteCommand{A::GroupMaster, 2, 128}},
       {Msg("/vdj/group/2/master", {F(0.5f)}), RemoteCommand{A::GroupMaster, 2, 128}},
-      {Msg("/vdj/group/2/master", {F(3.0f)}), RemoteCommand{A::GroupMaster, 2, 255}},
-      {Msg("/vdj/group/2/master", {I(900)}), RemoteCommand{A::GroupMaster, 2, 255}},
+      {Msg("/vdj/group/2/master", {F(3.0f)}), std::nullopt},  // not a proper value: refused, not clamped
+      {Msg("/vdj/group/2/master", {I(900)}), std::nullopt},
+      {Msg("/vdj/group/2/master", {I(255)}), RemoteCommand{A::GroupMaster, 2, 255}},
+      {Msg("/vdj/group/2/master", {F(0.0f)}), RemoteCommand{A::GroupMaster, 2, 0}},
+      {Msg("/vdj/group/2/master", {I(-1)}), std::nullopt},
+      {Msg("/vdj/group/2/master", {F(-0.5f)}), std::nullopt},
+      {Msg("/vdj/group/2/master", {F(std::nanf(""))}), std::nullopt},
+      {Msg("/vdj/group/2/master", {{'T', 0, 0, {}}}), std::nullopt},
+      {Msg("/vdj/group/2/master", {{'s', 0, 0, "128"}}), std::nullopt},
       {Msg("/vdj/group/2/master"), std::nullopt},
       {Msg("/vdj/group/4/master", {I(1)}), std::nullopt},
       {Msg("/vdj/group/1/on", {I(1)}), RemoteCommand{A::GroupOn, 1, 1}},
       {Msg("/vdj/group/1/on"), RemoteCommand{A::GroupOn, 1, -1}},
+      // On/off and keys take none, 0/1, 0.0/1.0, T/F; anything else is refused, never a toggle.
+      {Msg("/vdj/group/1/on", {I(-1)}), std::nullopt},
+      {Msg("/vdj/group/1/on", {I(2)}), std::nullopt},
+      {Msg("/vdj/blackout", {I(-7)}), std::nullopt},
+      {Msg("/vdj/blackout", {I(2147483647)}), std::nullopt},
+      {Msg("/vdj/standby", {F(0.5f)}), std::nullopt},
+      {Msg("/vdj/standby", {{'F', 0, 0, {}}}), RemoteCommand{A::Standby, 0, 0}},
+      {Msg("/vdj/standby", {{'s', 0, 0, "1"}}), std::nullopt},
+      {Msg("/vdj/function/7", {I(5)}), std::nullopt},
+      {Msg("/vdj/bank/2", {I(-1)}), std::nullopt},
+      {Msg("/vdj/fog/go", {I(3)}), std::nullopt},
+      {Msg("/vdj/fog/go", {{'T', 0, 0, {}}}), RemoteCommand{A::FogGo, 0, 1}},
       {Msg("/vdj/tap"), RemoteCommand{A::Tap, 0, -1}},
       {Msg("/vdj/tap", {I(0)}), std::nullopt},
       {Msg("/vdj/fog/go", {I(1)}), RemoteCommand{A::FogGo, 0, 1}},
@@ -234,6 +254,78 @@ TEST_F(RemoteConsoleTest, ActionsGoThroughTheConsoleOperations) {
   EXPECT_FALSE(remote->Apply({A::Function, 30, -1}));
   EXPECT_FALSE(remote->Apply({A::GroupMaster, 0, 3}));
   EXPECT_GT(redraws, 0);
+}
+
+TEST_F(RemoteConsoleTest, NetworkFogGoIsHeldOnlyWhileRepeated) {
+  std::int64_t t = 0;
+  remote->now = [&t] { return t; };
+  Con().FogActive = 1;
+  Con().StandbyOn = 0;
+  Con().FogProgram = 1;
+  show->Project().Fog.FogTimesA[1][2] = 100;  // work time 10 s
+  ASSERT_EQ(remote->FogHoldLimitMs(), 10000);
+
+  // A sender that vanishes after its press: released a second later.
+  ASSERT_TRUE(remote->Apply({A::FogGo, 0, 1}));
+  t = 900;
+  EXPECT_FALSE(remote->CheckHeld());
+  EXPECT_EQ(Con().FogRunning.load(), 1);
+  t = 1100;
+  EXPECT_TRUE(remote->CheckHeld());
+  EXPECT_EQ(Con().FogRunning.load(), 0);
+  EXPECT_EQ(fog.stops, 1);
+
+  // A sender that repeats every 300 ms keeps it running, up to the program's work time.
+  t = 5000;
+  ASSERT_TRUE(remote->Apply({A::FogGo, 0, 1}));
+  for (t = 5300; t < 15000; t += 300) {
+    remote->Apply({A::FogGo, 0, 1});
+    remote->CheckHeld();
+    ASSERT_EQ(Con().FogRunning.load(), 1) << "still held at " << t;
+  }
+  t = 15000;
+  EXPECT_TRUE(remote->CheckHeld()) << "the work time is over";
+  EXPECT_EQ(Con().FogRunning.load(), 0);
+  // Repeats of the same hold do not start it again; a release and a new press do.
+  for (t = 15300; t < 17000; t += 300) {
+    EXPECT_FALSE(remote->Apply({A::FogGo, 0, 1}));
+    remote->CheckHeld();
+  }
+  EXPECT_EQ(Con().FogRunning.load(), 0);
+  EXPECT_FALSE(remote->Apply({A::FogGo, 0, 0}));
+  EXPECT_TRUE(remote->Apply({A::FogGo, 0, 1}));
+  EXPECT_EQ(Con().FogRunning.load(), 1);
+  EXPECT_TRUE(remote->Apply({A::FogGo, 0, 0}));
+  EXPECT_EQ(Con().FogRunning.load(), 0);
+
+  // A pause longer than the hold ends the spent hold too.
+  for (t = 20000; t < 30000; t += 300) remote->Apply({A::FogGo, 0, 1});
+  t = 30000;
+  EXPECT_TRUE(remote->CheckHeld());
+  t = 30300;
+  remote->Apply({A::FogGo, 0, 1});
+  EXPECT_EQ(Con().FogRunning.load(), 0) << "spent";
+  t = 31500;
+  remote->CheckHeld();
+  EXPECT_TRUE(remote->Apply({A::FogGo, 0, 1})) << "after a second of silence a press starts it again";
+  remote->Apply({A::FogGo, 0, 0});
+
+  // Started at the console: the network's silence does not stop it.
+  controls->FogGo(Press::Left);
+  ASSERT_EQ(Con().FogRunning.load(), 1);
+  t = 60000;
+  EXPECT_FALSE(remote->CheckHeld());
+  EXPECT_EQ(Con().FogRunning.load(), 1);
+  controls->FogGo(Press::Left);
+
+  // A run that ends by itself (a run-once program, Standby) is not started again by the repeats.
+  t = 70000;
+  ASSERT_TRUE(remote->Apply({A::FogGo, 0, 1}));
+  Con().FogRunning = 0;
+  t = 70300;
+  remote->CheckHeld();
+  EXPECT_FALSE(remote->Apply({A::FogGo, 0, 1}));
+  EXPECT_EQ(Con().FogRunning.load(), 0);
 }
 
 TEST(RemotePin, MadeOfSixDigits) {

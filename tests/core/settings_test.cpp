@@ -87,7 +87,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   b.SyncDevice = false, b.CheckDefault = false, b.ShowHintDelay = 9, b.ShowHintHold = 30, b.BlackStart = true;
   b.BlackOutRestore = false, b.SwitchStandby = false, b.SyncButtonDefault = false, b.TiltPan[16] = 99;
   b.RemoteOn = true, b.RemotePort = 8123, b.RemotePin = "042917", b.RemoteAnyNet = true, b.OscOn = true;
-  b.OscPort = 9123;
+  b.OscPort = 9123, b.OscListen = "192.168.1.20", b.OscAllowed = "192.168.1.30, 10.0.0.0/24";
   AudioSettings c;
   c.SCB[1] = 1, c.FQ1[7] = 2, c.FQ2[1] = 3, c.CheckLedAnalog = true, c.AnalogLevel = 4, c.ShowMode = false;
   c.CheckBoost = false, c.autoGain = false, c.BandSel = 3, c.ManBeat[2] = 5, c.AudioSource = 1;
@@ -123,6 +123,8 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_TRUE(b2.RemoteAnyNet);
   EXPECT_TRUE(b2.OscOn);
   EXPECT_EQ(b2.OscPort, 9123);
+  EXPECT_EQ(b2.OscListen, "192.168.1.20");
+  EXPECT_EQ(b2.OscAllowed, "192.168.1.30, 10.0.0.0/24");
   EXPECT_EQ(c2.FQ1[7], 2);
   EXPECT_EQ(c2.AudioSource, 1);
   EXPECT_EQ(c2.AudioSourceName, "plughw:CARD=Device,DEV=0");
@@ -133,7 +135,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_FALSE(c2.autoGain);
   // Writing again leaves one entry per key.
   ASSERT_TRUE(WriteStartSettings(file_, a2));
-  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 38u + 17u + 35u);
+  EXPECT_EQ(TDataFile(file_).Entries().size(), 16u + 40u + 17u + 35u);
 }
 
 TEST_F(SettingsTest, KeysAreWrittenInTableOrderWithTheirSpellings) {

@@ -51,6 +51,7 @@
 #include "gui/start/help_window.h"
 #include "gui/start/manual.h"
 #include "gui/setup/option_page.h"
+#include "gui/remote/osc_input.h"
 #include "gui/remote/remote_server.h"
 #include "gui/setup/setup_dialog.h"
 #include "gui/widgets/led_button.h"
@@ -134,6 +135,8 @@ TVeltrano_DJ::TVeltrano_DJ(Show& show, Options options, QWidget* parent)
 TVeltrano_DJ::~TVeltrano_DJ() {
   delete remote_;  // no page or OSC sender may reach the console while it goes
   remote_ = nullptr;
+  delete osc_;
+  osc_ = nullptr;
   fogThread_.reset();  // its reports go to the console, which dies with the window
   engineTimer_->setEnabled(false);
   refreshTimer_->setEnabled(false);
@@ -253,6 +256,12 @@ void TVeltrano_DJ::BuildTopBar() {
   statusLabel_ = new QLabel(topBar_);
   statusLabel_->setObjectName(QStringLiteral("statusLabel"));
   row->addWidget(statusLabel_);
+  oscLabel_ = new QLabel(tr("OSC"), topBar_);
+  oscLabel_->setObjectName(QStringLiteral("oscLabel"));
+  oscLabel_->setStyleSheet(QStringLiteral("color: gray;"));
+  oscLabel_->hide();
+  row->addSpacing(12);
+  row->addWidget(oscLabel_);
   row->addStretch();
   button("XButtonGly1", tr("?"), tr("manual"), &TVeltrano_DJ::XButtonGly1Click);
   button("ExitButton", tr("Exit"), tr("save settings and exit"), &TVeltrano_DJ::ExitButtonClick);
@@ -523,9 +532,57 @@ void TVeltrano_DJ::BuildRemote() {
   remoteConsole_->groupOn = [this](int g) { console_->ToggleGroupOn(g); };
   remoteConsole_->changed = [this] { console_->RefreshControls(); };
   remote_ = new RemoteServer(*remoteConsole_, this);
-  auto apply = [this] { optionPage_->ShowRemoteStatus(remote_->Apply(setup_)); };
+  osc_ = new OscInput(*remoteConsole_, this);
+  connect(osc_, &OscInput::applied, this, [this](const QString& sender) {
+    remote_->PushState();
+    oscLabel_->setText(tr("OSC %1").arg(sender));
+    // A new style sheet re-polishes the top bar: only on a change, not for every batch of a stream.
+    if (!oscQuiet_->isActive()) oscLabel_->setStyleSheet(QStringLiteral("color: #30d030;"));
+    oscQuiet_->start();
+  });
+  // The label stays lit for a second after the last message, then greys out but keeps the sender.
+  oscQuiet_ = new QTimer(this);
+  oscQuiet_->setSingleShot(true);
+  oscQuiet_->setInterval(1000);
+  connect(oscQuiet_, &QTimer::timeout, this, [this] { oscLabel_->setStyleSheet(QStringLiteral("color: gray;")); });
+  remoteHeldCheck_ = new QTimer(this);
+  remoteHeldCheck_->setInterval(100);
+  connect(remoteHeldCheck_, &QTimer::timeout, this, [this] {
+    if (remoteConsole_->CheckHeld()) remote_->PushState();
+    if (osc_->Listening()) UpdateOscTip();
+  });
+  auto apply = [this] {
+    QStringList status;
+    for (const QString& part : {remote_->Apply(setup_), osc_->Apply(setup_)})
+      if (!part.isEmpty()) status << part;
+    optionPage_->ShowRemoteStatus(status.join(QLatin1Char('\n')));
+    if (setup_.RemoteOn || setup_.OscOn)
+      remoteHeldCheck_->start();
+    else
+      remoteHeldCheck_->stop();
+    oscLabel_->setVisible(osc_->Listening());
+    if (!osc_->Listening()) {
+      oscLabel_->setText(tr("OSC"));
+      oscLabel_->setStyleSheet(QStringLiteral("color: gray;"));
+    }
+    UpdateOscTip();
+  };
   connect(optionPage_, &TOptionPage::remoteChanged, this, apply);
   apply();
+}
+
+void TVeltrano_DJ::UpdateOscTip() {
+  QString tip;
+  if (osc_->Listening()) {
+    const OscReceiver::Activity seen = osc_->Seen();
+    tip = tr("OSC input on UDP port %1; lit while messages arrive").arg(osc_->Port());
+    if (!seen.lastSender.empty()) tip += QLatin1Char('\n') + tr("last sender: %1").arg(QString::fromStdString(seen.lastSender));
+    if (seen.refused > 0)
+      tip += QLatin1Char('\n') + tr("refused messages: %1, the last from %2")
+                                     .arg(seen.refused)
+                                     .arg(QString::fromStdString(seen.lastRefused));
+  }
+  if (oscLabel_->toolTip() != tip) oscLabel_->setToolTip(tip);
 }
 
 void TVeltrano_DJ::BuildMidi() {

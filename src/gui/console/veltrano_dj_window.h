@@ -28,6 +28,7 @@ namespace vdj {
 class ConsoleMidiActions;
 class RemoteConsole;
 class RemoteServer;
+class OscInput;
 class MidiControlPage;
 class SoundInput;
 class TChannelOverviewPage;
@@ -107,6 +108,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   TAudioAnalysisPage* audioPage() const { return audioPage_; }
   TOptionPage* optionPage() const { return optionPage_; }
   RemoteServer* remote() const { return remote_; }
+  OscInput* oscInput() const { return osc_; }
   TDeviceSetupForm* deviceSetup() const { return deviceSetup_; }
   TParsSetupForm* parsSetup() const { return parsSetup_; }
   TFogSetupForm* fogSetup() const { return fogSetup_; }
@@ -172,6 +174,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   void BuildSetupWindows();
   void BuildPages();
   void BuildMidi();
+  void UpdateOscTip();
   void BuildRemote();
   void ReplacePage(int index, QWidget* page);
   void ListAudioInputs();
@@ -238,6 +241,10 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   std::unique_ptr<ConsoleMidiActions> midiActions_;
   std::unique_ptr<RemoteConsole> remoteConsole_;
   RemoteServer* remote_ = nullptr;
+  OscInput* osc_ = nullptr;
+  QTimer* remoteHeldCheck_ = nullptr;  // releases a fog Go the network stopped holding
+  QLabel* oscLabel_ = nullptr;         // OSC activity and its last sender
+  QTimer* oscQuiet_ = nullptr;
   TSamControl* sam_ = nullptr;
   TKaleidoscopefrm* kaleidoscope_ = nullptr;
   TFigurenDialogfrm* figureDialog_ = nullptr;

@@ -6,11 +6,9 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -180,24 +178,6 @@ QString RemoteServer::Apply(const SetupSettings& s) {
     status << tr("Remote page: %1").arg(Addresses(httpPort_).join(QStringLiteral("  ")));
   }
 
-  if (!s.OscOn || oscPort_ != s.OscPort) {
-    delete osc_;
-    osc_ = nullptr;
-    oscPort_ = 0;
-  }
-  if (s.OscOn && !osc_) {
-    osc_ = new QUdpSocket(this);
-    if (!osc_->bind(QHostAddress::Any, static_cast<quint16>(s.OscPort))) {
-      status << tr("OSC: port %1 is in use or not allowed.").arg(s.OscPort);
-      delete osc_;
-      osc_ = nullptr;
-    } else {
-      oscPort_ = osc_->localPort();
-      connect(osc_, &QUdpSocket::readyRead, this, &RemoteServer::ReadOsc);
-    }
-  }
-  if (osc_) status << tr("OSC: UDP port %1").arg(oscPort_);
-
   if (http_)
     poll_->start();
   else
@@ -231,17 +211,6 @@ void RemoteServer::NewSocket() {
       ws->deleteLater();
     });
     ws->sendTextMessage(QString::fromStdString(RemoteStateJson(console_.State())));
-  }
-}
-
-void RemoteServer::ReadOsc() {
-  while (osc_ && osc_->hasPendingDatagrams()) {
-    const QNetworkDatagram d = osc_->receiveDatagram(65536);
-    if (!Allowed(d.senderAddress())) continue;
-    const QByteArray data = d.data();
-    for (const OscMessage& m : DecodeOsc(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                         static_cast<std::size_t>(data.size())))
-      if (const auto c = CommandFromOsc(m)) Run(*c);
   }
 }
 

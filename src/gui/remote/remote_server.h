@@ -1,4 +1,4 @@
-// The remote page (HTTP + WebSocket) and OSC input of the console; both off until switched on.
+// The remote page (HTTP + WebSocket) of the console; off until switched on.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,7 +17,6 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QTimer;
-class QUdpSocket;
 class QWebSocket;
 
 namespace vdj {
@@ -29,23 +28,20 @@ class RemoteServer : public QObject {
   RemoteServer(RemoteConsole& console, QObject* parent = nullptr);
   ~RemoteServer() override;
 
-  // Starts, stops or moves the page and OSC input after the settings; returns the state in words.
+  // Starts, stops or moves the page after the settings; returns the state in words.
   QString Apply(const SetupSettings& s);
   quint16 HttpPort() const { return httpPort_; }
-  quint16 OscPort() const { return oscPort_; }
   // Sends the state to every page at once when it changed (after any action; also polled).
   void PushState();
 
  private:
   bool Allowed(const QHostAddress& a) const;
   void NewSocket();
-  void ReadOsc();
   void Run(const RemoteCommand& c);
   bool HasSession(const QByteArray& cookieHeader) const;
 
   RemoteConsole& console_;
   std::unique_ptr<QHttpServer> http_;
-  QUdpSocket* osc_ = nullptr;
   QTimer* poll_;
   std::vector<QWebSocket*> pages_;
   QList<QByteArray> sessions_;  // oldest first
@@ -54,7 +50,7 @@ class RemoteServer : public QObject {
   QElapsedTimer clock_;
   QByteArray lastState_;
   bool anyNet_ = false;
-  quint16 httpPort_ = 0, oscPort_ = 0;
+  quint16 httpPort_ = 0;
 };
 
 }  // namespace vdj

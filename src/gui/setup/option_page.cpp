@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QNetworkInterface>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
@@ -178,12 +180,21 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   r->addWidget(CheckOsc, 3, 0);
   OscPort = portBox("OscPort");
   r->addWidget(OscPort, 3, 1);
+  OscListen = new QComboBox(remote);
+  OscListen->setObjectName(QStringLiteral("OscListen"));
+  OscListen->setToolTip(tr("where OSC is received: all interfaces, or one address of this machine"));
+  r->addWidget(OscListen, 4, 0, 1, 2);
+  OscAllowed = new QLineEdit(remote);
+  OscAllowed->setObjectName(QStringLiteral("OscAllowed"));
+  OscAllowed->setPlaceholderText(tr("any local sender"));
+  OscAllowed->setToolTip(tr("only these senders may send OSC, e.g. 192.168.1.20, 10.0.0.0/24; empty: the local network"));
+  r->addWidget(OscAllowed, 5, 0, 1, 2);
   RemoteStatus = new QLabel(remote);
   RemoteStatus->setObjectName(QStringLiteral("RemoteStatus"));
   RemoteStatus->setWordWrap(true);
   RemoteStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  r->addWidget(RemoteStatus, 4, 0, 1, 2);
-  r->setRowStretch(5, 1);
+  r->addWidget(RemoteStatus, 6, 0, 1, 2);
+  r->setRowStretch(7, 1);
   row->addWidget(remote);
 
   samArea_ = new QVBoxLayout;
@@ -239,8 +250,12 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
     setup_.RemoteAnyNet = CheckRemoteAnyNet->isChecked();
     setup_.OscOn = CheckOsc->isChecked();
     setup_.OscPort = OscPort->value();
+    setup_.OscListen = OscListen->currentData().toString().toStdString();
+    setup_.OscAllowed = OscAllowed->text().trimmed().toStdString();
     emit remoteChanged();
   };
+  connect(OscListen, &QComboBox::activated, this, remoteSetting);
+  connect(OscAllowed, &QLineEdit::editingFinished, this, remoteSetting);
   for (QCheckBox* box : {CheckRemote, CheckRemoteAnyNet, CheckOsc}) connect(box, &QCheckBox::toggled, this, remoteSetting);
   // A port takes effect when the box is left, not at every digit typed.
   for (QSpinBox* box : {RemotePort, OscPort}) connect(box, &QSpinBox::editingFinished, this, remoteSetting);
@@ -304,6 +319,14 @@ void TOptionPage::ShowSettings() {
   CheckRemoteAnyNet->setChecked(setup_.RemoteAnyNet);
   CheckOsc->setChecked(setup_.OscOn);
   OscPort->setValue(setup_.OscPort);
+  OscListen->clear();
+  OscListen->addItem(tr("all interfaces"), QString());
+  for (const QHostAddress& a : QNetworkInterface::allAddresses())
+    if (a.scopeId().isEmpty()) OscListen->addItem(a.toString(), a.toString());
+  const QString listen = QString::fromStdString(setup_.OscListen);
+  if (!listen.isEmpty() && OscListen->findData(listen) < 0) OscListen->addItem(listen, listen);  // not here now: kept
+  OscListen->setCurrentIndex(std::max(0, OscListen->findData(listen)));
+  OscAllowed->setText(QString::fromStdString(setup_.OscAllowed));
   updating_ = false;
   ShowHintLabels();
 }

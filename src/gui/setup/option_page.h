@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -80,6 +81,8 @@ class TOptionPage : public QWidget {
   QCheckBox* CheckRemoteAnyNet;
   QCheckBox* CheckOsc;
   QSpinBox* OscPort;
+  QComboBox* OscListen;   // all interfaces, or one address of this machine
+  QLineEdit* OscAllowed;  // allowed senders; empty: the local network
   QLabel* RemoteStatus;
   // The remote's state in words (address or the reason it is not serving).
   void ShowRemoteStatus(const QString& text);

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -13,6 +14,7 @@
 #include "console/startup.h"
 #include "console/remote_control.h"
 #include "gui/setup/option_page.h"
+#include "gui/remote/osc_input.h"
 #include "gui/remote/remote_server.h"
 #include "gui/console/veltrano_dj_window.h"
 #include "gui/widgets/led_button.h"
@@ -145,7 +147,7 @@ class OptionPageTest : public QObject {
     TOptionPage* page = w.optionPage();
     QVERIFY(!page->CheckRemote->isChecked());
     QCOMPARE(w.remote()->HttpPort(), quint16(0));
-    QCOMPARE(w.remote()->OscPort(), quint16(0));
+    QCOMPARE(w.oscInput()->Port(), quint16(0));
     QVERIFY(page->RemotePinLabel->text().contains(QStringLiteral("314159")));
 
     auto freePort = [] {
@@ -178,13 +180,43 @@ class OptionPageTest : public QObject {
     const quint16 oscPort = freePort();
     page->OscPort->setValue(oscPort);
     page->CheckOsc->setChecked(true);
-    QCOMPARE(w.remote()->OscPort(), oscPort);
+    QCOMPARE(w.oscInput()->Port(), oscPort);
     QCOMPARE(show->Console.StandbyOn, 1);
     const auto datagram = EncodeOsc({"/vdj/standby", {{'i', 0, 0, {}}}});
     QUdpSocket sender;
     sender.writeDatagram(reinterpret_cast<const char*>(datagram.data()), qint64(datagram.size()), QHostAddress::LocalHost,
                          oscPort);
     QTRY_COMPARE(show->Console.StandbyOn, 0);
+    auto* oscLabel = w.findChild<QLabel*>(QStringLiteral("oscLabel"));
+    QVERIFY(oscLabel);
+    QTRY_VERIFY2(oscLabel->text().contains(QStringLiteral("127.0.0.1")), qPrintable(oscLabel->text()));
+
+    // A fog Go whose sender then goes silent: released after about a second, long before the program's
+    // own work time (a minute, repeating).
+    FogRecord& fogRec = show->Project().Fog;
+    fogRec.FogFlags[1] = 1;
+    fogRec.FogTimesA[1][1] = 3000;
+    fogRec.FogTimesA[1][2] = 600;
+    show->Console.FogProgram = 1;
+    show->Console.FogActive = 1;
+    const auto fogGo = EncodeOsc({"/vdj/fog/go", {{'i', 1, 0, {}}}});
+    sender.writeDatagram(reinterpret_cast<const char*>(fogGo.data()), qint64(fogGo.size()), QHostAddress::LocalHost, oscPort);
+    QTRY_COMPARE(int(show->Console.FogRunning.load()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(show->Console.FogRunning.load()), 0, 15000);
+
+    // Allowed senders from the page: a list without this machine refuses it.
+    page->OscAllowed->setText(QStringLiteral("10.9.9.9"));
+    emit page->OscAllowed->editingFinished();
+    QCOMPARE(setup.OscAllowed, std::string("10.9.9.9"));
+    const auto standbyOn = EncodeOsc({"/vdj/standby", {{'i', 1, 0, {}}}});
+    sender.writeDatagram(reinterpret_cast<const char*>(standbyOn.data()), qint64(standbyOn.size()),
+                         QHostAddress::LocalHost, oscPort);
+    QTRY_COMPARE(w.oscInput()->Seen().refused, std::uint64_t(1));
+    QCOMPARE(show->Console.StandbyOn, 0);
+    QTRY_VERIFY2(oscLabel->toolTip().contains(QStringLiteral("refused messages: 1, the last from 127.0.0.1")),
+                 qPrintable(oscLabel->toolTip()));
+    page->OscAllowed->setText(QString());
+    emit page->OscAllowed->editingFinished();
     if (const QByteArray shots = qgetenv("VDJ_SCREENSHOT_DIR"); !shots.isEmpty()) {
       page->CheckRemote->setChecked(true);
       w.show();
@@ -193,7 +225,7 @@ class OptionPageTest : public QObject {
       w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/option_page_remote.png"));
     }
     page->CheckOsc->setChecked(false);
-    QCOMPARE(w.remote()->OscPort(), quint16(0));
+    QCOMPARE(w.oscInput()->Port(), quint16(0));
     w.hooks().confirmClose = [] { return true; };
   }
 };
