@@ -249,7 +249,9 @@ void Twelcomeform::FormCreate() {
   versionLabel_->setText(QStringLiteral("V") + QStringLiteral(VDJ_VERSION_TEXT));
 
   // First run: no registry key of the program yet.
-  if (IsFirstRun(UserRegistry(UserRegistryPath()))) {
+  const UserRegistry reg(UserRegistryPath());
+  if (const auto notice = reg.TakeLoadNotice()) Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(*notice));
+  if (IsFirstRun(reg)) {
     Panel2->show();
     Panel2->raise();
     introText_->move(0, kIntroTextStart);
@@ -419,7 +421,7 @@ void Twelcomeform::LoadenxternalProject1Click() {
 void Twelcomeform::RememberFolder() {
   UserRegistry reg(UserRegistryPath());
   std::string error;
-  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error))
+  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error) && !error.empty())
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
 }
 
