@@ -18,6 +18,7 @@
 #include "console/remote_control.h"
 #include "gui/option_page.h"
 #include "gui/remote_server.h"
+#include "gui/konsole1_form.h"
 #include "gui/setup_dialog.h"
 #include "gui/veltrano_dj_window.h"
 #include "gui/widgets/led_button.h"
