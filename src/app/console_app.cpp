@@ -156,9 +156,13 @@ void ConsoleApp::SaveProjectAtExit() {
   std::vector<std::string> errors = SaveShowFiles(*show_, files_);
   errors.insert(errors.end(), exitSettingsErrors_.begin(), exitSettingsErrors_.end());
   while (!errors.empty()) {
+    // The folder is named once, above; the lines name its files.
     QStringList lines;
-    for (const auto& e : errors)
-      if (!lines.contains(QString::fromStdString(e))) lines << QString::fromStdString(e);
+    for (const auto& e : errors) {
+      const QString line =
+          QString::fromStdString(e).replace(QString::fromStdString(files_.projectDataFolder), QString());
+      if (!lines.contains(line)) lines << line;
+    }
     // Application-modal and without an escape button: the program ends only once it is answered.
     QMessageBox box(QMessageBox::Critical, tr("Project not saved"),
                     tr("The project could not be saved in the folder %1:").arg(QString::fromStdString(files_.projectDataFolder)) +
