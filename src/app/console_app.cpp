@@ -49,6 +49,12 @@ bool ConsoleApp::Start(const CommandLine& commandLine) {
     std::error_code ec;
     std::string folder = std::filesystem::absolute(commandLine.folder, ec).lexically_normal().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
+    ShowFiles probe;
+    probe.projectDataFolder = folder;
+    if (const auto leaving = FolderFileLeavingIt(probe)) {
+      startError_ = *leaving;
+      return false;
+    }
     if (!FolderHoldsProject(folder)) {
       startError_ = "The folder " + folder + " holds no project.";
       return false;

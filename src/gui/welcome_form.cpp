@@ -406,6 +406,12 @@ void Twelcomeform::LoadenxternalProject1Click() {
   if (folder.isEmpty()) return;
   std::string chosen = folder.toStdString();
   if (chosen.back() != '/') chosen += '/';
+  ShowFiles probe;
+  probe.projectDataFolder = chosen;
+  if (const auto leaving = FolderFileLeavingIt(probe)) {
+    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(*leaving));
+    return;
+  }
   if (!FolderHoldsProject(chosen)) {
     const QString question = tr("The folder %1 holds no project.").arg(folder) + QLatin1Char('\n') +
                              tr("Create a new project there?");

@@ -340,11 +340,17 @@ class ConsoleAppTest : public QObject {
       rec->Name.set("Second");
       QVERIFY(AppendProject(folder + "/Device.dat", *rec));
     }
+    // A folder whose project file is a link to one elsewhere.
+    const fs::path linked = base / "linked";
+    fs::create_directories(linked);
+    fs::copy_file(folder + "/Device.dat", base / "elsewhere.dat");
+    fs::create_symlink(base / "elsewhere.dat", linked / "Device.dat");
     struct Refused {
       CommandLine line;
       const char* error;
     } refused[] = {
         {{.run = true, .folder = base.string() + "/Bin"}, "holds no project"},
+        {{.run = true, .folder = linked.string()}, "Device.dat refused (it leads outside"},
         {{.run = true, .folder = folder, .project = 7}, "Project 7 does not exist"},
     };
     for (const Refused& r : refused) {
