@@ -1036,8 +1036,8 @@ drück mich</translation>
         <translation>Die alten Dateien sind unverändert.</translation>
     </message>
     <message>
-        <source>The project could not be saved:</source>
-        <translation>Das Projekt konnte nicht gespeichert werden:</translation>
+        <source>The project could not be saved in the folder %1:</source>
+        <translation>Das Projekt konnte im Ordner %1 nicht gespeichert werden:</translation>
     </message>
     <message>
         <source>The settings could not be saved:</source>

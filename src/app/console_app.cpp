@@ -49,6 +49,12 @@ bool ConsoleApp::Start(const CommandLine& commandLine) {
     std::error_code ec;
     std::string folder = std::filesystem::absolute(commandLine.folder, ec).lexically_normal().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
+    ShowFiles probe;
+    probe.projectDataFolder = folder;
+    if (const auto leaving = FolderFileLeavingIt(probe)) {
+      startError_ = *leaving;
+      return false;
+    }
     if (!FolderHoldsProject(folder)) {
       startError_ = "The folder " + folder + " holds no project.";
       return false;
@@ -114,9 +120,7 @@ bool ConsoleApp::StartShow() {
   ShowStartup(*show_);
 
   auto& hooks = window_->hooks();
-  hooks.saveSettings = [this] {
-    ShowErrors(SaveExitSettings(*show_, files_), QStringLiteral("Settings not saved"));
-  };
+  hooks.saveSettings = [this] { exitSettingsErrors_ = SaveExitSettings(*show_, files_); };
   hooks.saveProject = [this] { SaveProjectAtExit(); };
   hooks.advanceProgress = [this](int step) { welcome_->AdvanceProgress(step); };
   hooks.closeWelcome = [this] {
@@ -125,7 +129,8 @@ bool ConsoleApp::StartShow() {
     files_.start.FramePosY = pos.y();
     UserRegistry reg(UserRegistryPath());
     std::string error;
-    if (!WriteWelcomeRegistryValues(reg, VDJ_VERSION_TEXT, files_.programDir, window_->visualiser()->VisualiserDir(), &error))
+    if (!WriteWelcomeRegistryValues(reg, VDJ_VERSION_TEXT, files_.programDir, window_->visualiser()->VisualiserDir(), &error) &&
+        !error.empty())
       ShowErrors({error}, QStringLiteral("Settings not saved"));
     welcome_->close();  // saves the start settings
     QCoreApplication::quit();
@@ -147,14 +152,28 @@ bool ConsoleApp::StartShow() {
 }
 
 void ConsoleApp::SaveProjectAtExit() {
+  // The settings and the project go to the same folder: what failed of both is one message.
+  auto saveAll = [this] {
+    std::vector<std::string> errors = SaveShowFiles(*show_, files_);
+    if (!exitSettingsErrors_.empty()) exitSettingsErrors_ = SaveExitSettings(*show_, files_);
+    errors.insert(errors.end(), exitSettingsErrors_.begin(), exitSettingsErrors_.end());
+    return errors;
+  };
   std::vector<std::string> errors = SaveShowFiles(*show_, files_);
+  errors.insert(errors.end(), exitSettingsErrors_.begin(), exitSettingsErrors_.end());
   while (!errors.empty()) {
+    // The folder is named once, above; the lines name its files.
     QStringList lines;
-    for (const auto& e : errors) lines << QString::fromStdString(e);
+    for (const auto& e : errors) {
+      const QString line =
+          QString::fromStdString(e).replace(QString::fromStdString(files_.projectDataFolder), QString());
+      if (!lines.contains(line)) lines << line;
+    }
     // Application-modal and without an escape button: the program ends only once it is answered.
     QMessageBox box(QMessageBox::Critical, tr("Project not saved"),
-                    tr("The project could not be saved:") + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) +
-                        QStringLiteral("\n\n") + tr("The old files are unchanged."),
+                    tr("The project could not be saved in the folder %1:").arg(QString::fromStdString(files_.projectDataFolder)) +
+                        QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                        tr("The old files are unchanged."),
                     QMessageBox::NoButton, nullptr);  // the main window's style sheet leaves a box unreadable
     box.setObjectName(QStringLiteral("ExitSaveFailed"));
     box.setWindowModality(Qt::ApplicationModal);
@@ -168,7 +187,10 @@ void ConsoleApp::SaveProjectAtExit() {
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     box.exec();
     const QAbstractButton* answer = box.clickedButton();
-    if (answer == discard) return;
+    if (answer == discard) {
+      welcome_->CloseWithoutSaving();
+      return;
+    }
     if (answer == elsewhere) {
       const QString folder =
           chooseSaveFolder ? chooseSaveFolder()
@@ -176,9 +198,10 @@ void ConsoleApp::SaveProjectAtExit() {
                                                                QString::fromStdString(files_.programDir + "Project/"));
       if (folder.isEmpty()) continue;  // back to the box, same errors
       errors = SaveShowFilesTo(*show_, files_, folder.toStdString());
+      if (errors.empty()) exitSettingsErrors_.clear();  // the new folder got the settings too
       continue;
     }
-    errors = SaveShowFiles(*show_, files_);  // "Try again" (and a box closed by other means)
+    errors = saveAll();  // "Try again" (and a box closed by other means)
   }
 }
 

@@ -48,6 +48,8 @@ class ConsoleApp : public QObject {
   void ShowErrors(const std::vector<std::string>& errors, const QString& title);
   // The close sequence's save: a failure keeps asking (try again, save elsewhere, or leave without saving).
   void SaveProjectAtExit();
+  // Errors of the exit button's settings save, told together with the project's in one box.
+  std::vector<std::string> exitSettingsErrors_;
 
   std::string programDirOverride_;
   std::string startError_;

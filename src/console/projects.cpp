@@ -16,11 +16,14 @@ std::string DemoProjectFolder(const std::string& programDir) { return programDir
 std::string DefaultProjectFolder(const std::string& programDir) { return programDir + "Project/ProjectData/"; }
 
 bool FolderHoldsProject(const std::string& folder) {
-  StartSettings s;
-  ReadStartSettings(SettingsFilePath(folder), s, kDefaultProjectFileName);
+  ShowFiles files;
+  files.projectDataFolder = folder;
+  if (FolderFileLeavingIt(files)) return false;
+  ReadStartSettings(files.settingsFile(), files.start, kDefaultProjectFileName);
+  // A refused name counts as the default one, as the start will take it.
+  RefuseOutsideStartPaths(files);
   std::error_code ec;
-  return std::filesystem::is_regular_file(
-      folder + StoredPathToFs("", s.ShowFrame.empty() ? kDefaultProjectFileName : s.ShowFrame), ec);
+  return std::filesystem::is_regular_file(files.projectFile(), ec);
 }
 
 namespace {
@@ -65,6 +68,10 @@ bool LoadProjectList(Show& show, ShowFiles& files, ProjectList& list) {
   list.messages = RefuseOutsideStartPaths(files);
   std::error_code ec;
   std::filesystem::create_directories(files.projectDataFolder, ec);
+  if (auto leaving = FolderFileLeavingIt(files)) {
+    list.messages.push_back(*leaving);
+    return false;
+  }
   bool created = false;
   std::string error;
   if (!ListProjects(files.projectFile(), list.names, &created, &error)) {
@@ -95,6 +102,11 @@ bool OpenProjectFolder(Show& show, ShowFiles& files, const std::string& folder, 
   files.projectDataFolder = folder;
   if (!files.projectDataFolder.empty() && files.projectDataFolder.back() != '/') files.projectDataFolder += '/';
   files.start = StartSettings{};
+  if (auto leaving = FolderFileLeavingIt(files)) {
+    list = {};
+    list.messages.push_back(*leaving);
+    return false;
+  }
   std::string error;
   if (!ReadStartSettings(files.settingsFile(), files.start, kDefaultProjectFileName, &error) && !error.empty()) {
     const std::string message = files.settingsFile() + ": " + error;
@@ -105,14 +117,26 @@ bool OpenProjectFolder(Show& show, ShowFiles& files, const std::string& folder, 
   return LoadProjectList(show, files, list);
 }
 
+namespace {
+
+// Project operations on a folder whose files lead outside it are refused as its opening was.
+bool Refused(const ShowFiles& files, std::string* error) {
+  const std::optional<std::string> leaving = FolderFileLeavingIt(files);
+  if (leaving && error) *error = *leaving;
+  return leaving.has_value();
+}
+
+}  // namespace
+
 bool SelectProject(Show& show, ShowFiles& files, int index, std::string* error) {
+  if (Refused(files, error)) return false;
   if (!ReadProject(files.projectFile(), index, show.Project(), error)) return false;
   files.LastProjectIndex = index;
   return true;
 }
 
 bool AddProject(Show& show, ShowFiles& files, const std::string& name, ProjectList& list, std::string* error) {
-  if (name.empty()) return false;
+  if (name.empty() || Refused(files, error)) return false;
   auto record = std::make_unique<ProjectRecord>();
   NewProject(*record);
   record->Name.set(name);
@@ -124,7 +148,7 @@ bool AddProject(Show& show, ShowFiles& files, const std::string& name, ProjectLi
 }
 
 bool RenameProject(Show& show, ShowFiles& files, const std::string& name, ProjectList& list, std::string* error) {
-  if (name.empty()) return false;
+  if (name.empty() || Refused(files, error)) return false;
   if (!ReadProject(files.projectFile(), files.LastProjectIndex, show.Project(), error)) return false;
   show.Project().Name.set(name);
   if (!WriteProject(files.projectFile(), files.LastProjectIndex, show.Project(), error)) return false;
@@ -133,6 +157,7 @@ bool RenameProject(Show& show, ShowFiles& files, const std::string& name, Projec
 
 DeleteOutcome DeleteOpenProject(Show& show, ShowFiles& files, ProjectList& list, std::string* error) {
   if (list.names.size() < 2) return DeleteOutcome::OnlyOne;
+  if (Refused(files, error)) return DeleteOutcome::Failed;
   if (!DeleteProject(files.projectFile(), files.LastProjectIndex, error)) return DeleteOutcome::Failed;
   files.LastProjectIndex = 0;
   if (!Relist(files, list, error)) return DeleteOutcome::Failed;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "console/projects.h"
 #include "console/remote_control.h"
@@ -16,16 +17,51 @@
 
 namespace vdj {
 
-std::string ShowFiles::settingsFile() const { return SettingsFilePath(projectDataFolder); }
+namespace {
+
+// A ShowFrame may name any file below the project folder, but only by a relative name.
+bool AcceptedShowFrame(const std::string& folder, const std::string& stored, std::string* why = nullptr) {
+  if (!stored.empty() && (stored[0] == '/' || stored[0] == '\\')) {
+    if (why) *why = "it is an absolute path";
+    return false;
+  }
+  return ResolveInside(folder, stored, why).has_value();
+}
+
+// A file of the project folder by the real names the kernel finds below it; a name that leads
+// outside keeps its plain form (only for messages: FolderFileLeavingIt refuses it before any use).
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (auto p = ResolveInside(folder, name)) return *p;
+  return folder + StoredPathToFs("", name);
+}
+
+std::string ProjectFileName(const ShowFiles& f) {
+  return !f.start.ShowFrame.empty() && AcceptedShowFrame(f.projectDataFolder, f.start.ShowFrame) ? f.start.ShowFrame
+                                                                                                 : kDefaultProjectFileName;
+}
+
+}  // namespace
+
+std::string ShowFiles::settingsFile() const {
+  return projectDataFolder.empty() ? SettingsFilePath(projectDataFolder) : InFolder(projectDataFolder, kSettingsFileName);
+}
 std::string ShowFiles::projectFile() const {
   // Refused names were replaced when the settings were read; this keeps any later one inside too.
-  if (!start.ShowFrame.empty() && ResolveInside(projectDataFolder, start.ShowFrame)) {
-    const std::string name = StoredPathToFs("", start.ShowFrame);
-    return name[0] == '/' ? name : projectDataFolder + name;
-  }
-  return projectDataFolder + kDefaultProjectFileName;
+  return InFolder(projectDataFolder, ProjectFileName(*this));
 }
-std::string ShowFiles::libraryFile() const { return projectDataFolder + kLibraryFileName; }
+std::string ShowFiles::libraryFile() const { return InFolder(projectDataFolder, kLibraryFileName); }
+
+std::optional<std::string> FolderFileLeavingIt(const ShowFiles& files) {
+  std::error_code ec;
+  if (files.projectDataFolder.empty() || !std::filesystem::is_directory(files.projectDataFolder, ec)) return std::nullopt;
+  for (const std::string& name : {std::string(kSettingsFileName), std::string(kLibraryFileName), ProjectFileName(files)}) {
+    std::string why;
+    if (ResolveInside(files.projectDataFolder, name, &why)) continue;
+    return files.projectDataFolder + Cp1252ToUtf8(name) + " refused (" + why +
+           "): the show's files are neither read nor written through it";
+  }
+  return std::nullopt;
+}
 
 namespace {
 
@@ -50,7 +86,7 @@ std::vector<std::string> RefuseOutsideStartPaths(ShowFiles& files) {
   std::vector<std::string> messages;
   const StartSettings defaults;
   std::string why;
-  if (!files.start.ShowFrame.empty() && !ResolveInside(files.projectDataFolder, files.start.ShowFrame, &why)) {
+  if (!files.start.ShowFrame.empty() && !AcceptedShowFrame(files.projectDataFolder, files.start.ShowFrame, &why)) {
     messages.push_back(RefusedText(files.settingsFile(), "ShowFrame", files.start.ShowFrame, why, kDefaultProjectFileName));
     files.start.ShowFrame = kDefaultProjectFileName;
   }
@@ -81,6 +117,10 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   std::error_code ec;
   std::filesystem::create_directories(files.projectDataFolder, ec);
 
+  if (auto leaving = FolderFileLeavingIt(files)) {
+    r.fatal = *leaving;
+    return r;
+  }
   std::string error;
   if (!ReadStartSettings(files.settingsFile(), files.start, kDefaultProjectFileName, &error) && !error.empty())
     r.messages.push_back(files.settingsFile() + ": " + error);
@@ -152,6 +192,7 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
 }
 
 std::vector<std::string> SaveShowFiles(const Show& show, const ShowFiles& files) {
+  if (auto leaving = FolderFileLeavingIt(files)) return {*leaving};
   std::vector<std::string> errors;
   std::string error;
   if (!WriteProject(files.projectFile(), files.LastProjectIndex, show.Project(), &error))
@@ -184,7 +225,8 @@ std::vector<std::string> SaveShowFilesTo(const Show& show, ShowFiles& files, con
   const std::string temp = target + ".vdjcopy";
   int index = files.LastProjectIndex;
   fs::remove(temp, ec);
-  fs::copy_file(files.projectFile(), temp, ec);
+  if (FolderFileLeavingIt(files)) ec = std::make_error_code(std::errc::permission_denied);  // never copied from outside
+  else fs::copy_file(files.projectFile(), temp, ec);
   if (ec) {
     fs::remove(temp, ec);
     index = 0;
@@ -221,6 +263,7 @@ std::vector<std::string> SaveExitSettings(const Show& show, ShowFiles& files) {
   files.setup.BlackStart = show.Options.ShowStartsOff;
   files.setup.BlackOutRestore = show.Options.BlackoutRestore;
   files.setup.SyncDevice = show.Options.DevicesSyncStart;
+  if (auto leaving = FolderFileLeavingIt(files)) return {*leaving};
   std::vector<std::string> errors;
   std::string error;
   if (!WriteSetupSettings(files.settingsFile(), files.setup, &error)) errors.push_back(error);
@@ -235,12 +278,13 @@ std::vector<std::string> SaveStartSettings(ShowFiles& files, int framePosX, int 
   files.start.LastData = files.LastProjectIndex;
   std::vector<std::string> errors;
   std::string error;
-  if (!WriteStartSettings(files.settingsFile(), files.start, &error)) errors.push_back(error);
+  if (auto leaving = FolderFileLeavingIt(files)) errors.push_back(*leaving);
+  else if (!WriteStartSettings(files.settingsFile(), files.start, &error)) errors.push_back(error);
   UserRegistry reg(UserRegistryPath());
   reg.WriteValue(kRegVeltranoKey, kRegVersion, VDJ_VERSION_TEXT);
   reg.WriteValue(kRegVeltranoKey, kRegPath, files.programDir);
   error.clear();
-  if (!reg.Save(&error)) errors.push_back(error);
+  if (!reg.Save(&error) && !error.empty()) errors.push_back(error);
   return errors;
 }
 

@@ -1,6 +1,7 @@
 // The files behind a running show: settings, run-light library, project and device files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ struct ShowFiles {
   AudioSettings audio;
   int LastProjectIndex = 0;
 
+  // By the real names below the folder (links that stay inside it resolved), so reads and
+  // saves go to the file that was checked, and a save's rename happens in its real folder.
   std::string settingsFile() const;
-  std::string projectFile() const;  // the folder + "ShowFrame"
+  std::string projectFile() const;  // the folder + "ShowFrame" (an absolute one is refused)
   std::string libraryFile() const;
 };
 
@@ -33,6 +36,10 @@ struct OpenResult {
 // the default takes their place and the returned messages say so.
 std::vector<std::string> RefuseOutsideStartPaths(ShowFiles& files);
 std::vector<std::string> RefuseOutsideSetupPaths(ShowFiles& files);
+
+// A file of the project folder (settings, library, project file) that leads outside it, as a link
+// to elsewhere does: the message that refuses it. Such a folder is neither read nor written.
+std::optional<std::string> FolderFileLeavingIt(const ShowFiles& files);
 
 // Reads the settings, loads the library (created when missing) and project
 // LastProjectIndex (the project file is created when missing), applies the options,

@@ -1,11 +1,15 @@
 // XDG folders, program folder discovery and seeding, stored-path conversion.
 #include "storage/program_paths.h"
 
+#include "storage/inside_folder.h"
 #include "storage/text_1252.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -88,6 +92,35 @@ std::string StoredPathToFs(const std::string& programDir, const std::string& sto
   return (programDir.empty() ? std::string() : WithSlash(programDir)) + p;
 }
 
+namespace {
+
+// The folder as given, absolute and without "." or "..", no trailing '/'.
+fs::path GivenBase(const std::string& folder) {
+  std::error_code ec;
+  fs::path base = fs::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
+  std::string text = base.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// `name` below `base` when it starts with it (as written, or as the real folder).
+std::optional<std::string> BelowBase(const fs::path& base, int baseFd, const std::string& name) {
+  std::vector<fs::path> forms{base};
+  char real[4096];
+  const std::string self = "/proc/self/fd/" + std::to_string(baseFd);
+  const ssize_t n = ::readlink(self.c_str(), real, sizeof real - 1);
+  if (n > 0) forms.emplace_back(std::string(real, static_cast<std::size_t>(n)));
+  const fs::path p = fs::path(name).lexically_normal();
+  for (const fs::path& form : forms) {
+    const fs::path rel = p.lexically_relative(form);
+    const std::string text = rel.generic_string();
+    if (!rel.empty() && !rel.is_absolute() && text != ".." && !text.starts_with("../")) return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ResolveInside(const std::string& folder, const std::string& stored, std::string* why) {
   auto refuse = [&](std::string reason) -> std::optional<std::string> {
     if (why) *why = std::move(reason);
@@ -97,19 +130,18 @@ std::optional<std::string> ResolveInside(const std::string& folder, const std::s
   if (stored.find('\0') != std::string::npos) return refuse("the name holds a zero byte");
   const auto letter = static_cast<unsigned char>(stored[0]);
   if (stored.size() >= 2 && stored[1] == ':' && std::isalpha(letter)) return refuse("it names a drive");
-  std::error_code ec;
-  fs::path base = fs::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
-  if (!base.has_filename() && base.has_parent_path() && base != base.root_path()) base = base.parent_path();
-  if (!ec) base = fs::weakly_canonical(base, ec);
-  if (ec) return refuse("the folder " + folder + " cannot be resolved: " + ec.message());
-  auto resolve = [&](const std::string& fsName) -> std::optional<fs::path> {
-    std::error_code e;
-    const fs::path joined = !fsName.empty() && fsName[0] == '/' ? fs::path(fsName) : base / fsName;
-    // ".." first, so that no part past a missing folder escapes the symbolic-link resolution;
-    // callers open the returned path, never the stored one.
-    fs::path full = fs::weakly_canonical(joined.lexically_normal(), e);
-    if (e) return std::nullopt;
-    return full;
+  const fs::path base = GivenBase(folder);
+  const int baseFd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd < 0) return refuse("the folder " + folder + " cannot be opened: " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{baseFd};
+  const std::string outside = "it leads outside " + base.string();
+  // A name from the folder down; an absolute one only when it names something below the folder.
+  auto relativeOf = [&](const std::string& fsName) -> std::optional<std::string> {
+    if (fsName.empty() || fsName[0] != '/') return fsName;
+    return BelowBase(base, baseFd, fsName);
   };
   std::string fsName = FsName(stored);
   // Older versions stored UTF-8; such a name is read as it was while only that form exists.
@@ -117,18 +149,32 @@ std::optional<std::string> ResolveInside(const std::string& folder, const std::s
   for (char& c : raw)
     if (c == '\\') c = '/';
   if (raw != fsName && IsValidUtf8(raw)) {
-    std::error_code e;
-    const fs::path rawPath = raw[0] == '/' ? fs::path(raw) : base / raw;
-    const fs::path newPath = fsName[0] == '/' ? fs::path(fsName) : base / fsName;
-    if (fs::exists(rawPath, e) && !fs::exists(newPath, e)) fsName = raw;
+    const auto rawRel = relativeOf(raw), newRel = relativeOf(fsName);
+    InsideName rawName, newName;
+    if (rawRel && newRel && WalkInside(baseFd, *rawRel, rawName) == 0 && !rawName.missing &&
+        (WalkInside(baseFd, *newRel, newName) != 0 || newName.missing))
+      fsName = raw;
   }
-  const std::optional<fs::path> full = resolve(fsName);
-  if (!full) return refuse("it cannot be resolved");
-  const fs::path rel = full->lexically_relative(base);
-  const std::string relText = rel.generic_string();
-  if (rel.empty() || rel.is_absolute() || relText == "." || relText == ".." || relText.starts_with("../"))
-    return refuse("it leads outside " + base.string());
-  return full->string();
+  const std::optional<std::string> rel = relativeOf(fsName);
+  if (!rel) return refuse(outside);
+  // Resolved as the kernel opens it: a link followed by "..", climbs from the link's target.
+  InsideName name;
+  const int err = WalkInside(baseFd, *rel, name);
+  if (err == EXDEV) return refuse(outside);
+  if (err != 0) return refuse(std::string("it cannot be resolved: ") + std::strerror(err));
+  if (name.parts.empty()) return refuse("it names the folder itself");
+  fs::path full = base;
+  for (const std::string& part : name.parts) full /= part;
+  return full.string();
+}
+
+bool ReadStoredFileInside(const std::string& folder, const std::string& stored, std::vector<std::uint8_t>& out,
+                          std::size_t limit, std::string* why) {
+  const std::optional<std::string> path = ResolveInside(folder, stored, why);
+  if (!path) return false;
+  const fs::path base = GivenBase(folder);
+  const std::string rel = fs::path(*path).lexically_relative(base).generic_string();
+  return ReadFileInside(base.string(), rel, out, limit, why);
 }
 
 bool IsSafeStoredPath(const std::string& stored) {

@@ -1,8 +1,11 @@
 // Where things live: the XDG folders, the program folder, and stored backslash paths.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vdj {
 
@@ -24,11 +27,18 @@ bool SeedProgramDir(const std::string& programDir, const std::string& shareDir, 
 // UTF-8, backslashes become '/', and a relative path is taken from the program folder.
 std::string StoredPathToFs(const std::string& programDir, const std::string& stored);
 // The one check of a path read from a settings, project, device or MIDI file: where it leads
-// once backslashes, "..", absolute and drive-letter forms and symbolic links are resolved,
-// when that lies inside `folder`. Otherwise nothing, with the reason in `why`.
+// when the kernel opens it, step by step from `folder` (links followed as the kernel does, ".."
+// after a link climbing from the link's target), when that lies inside `folder`: the folder as
+// given followed by the real names below it (no links), which callers open instead of the stored
+// text. Otherwise nothing, with the reason in `why`. An absolute name counts only when it names
+// something below the folder.
 // A name stored as UTF-8 by older versions is still found when only that form exists.
 std::optional<std::string> ResolveInside(const std::string& folder, const std::string& stored,
                                          std::string* why = nullptr);
+// Reads the file a stored path names below `folder`, opened so that the kernel itself keeps the
+// open inside the folder (nothing is opened by the stored text). False with the reason otherwise.
+bool ReadStoredFileInside(const std::string& folder, const std::string& stored, std::vector<std::uint8_t>& out,
+                          std::size_t limit, std::string* why = nullptr);
 // True when a stored path stays inside the program folder: relative, no "..", no drive
 // or root. Paths that fail this are refused for writing into files.
 bool IsSafeStoredPath(const std::string& stored);

@@ -50,7 +50,10 @@ bool SafeFileWriter::Open() {
   mode_t mode = 0666;
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Made anew, never opened through a name that is already there: a link left in its place
+  // (by a crash or by someone else's folder) would carry the write to wherever it points.
+  if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) return Fail("cannot replace the old temporary file", errno);
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int err = errno;
     return Fail("cannot create the temporary file", err);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <span>
 #include <sstream>
 
@@ -63,12 +65,38 @@ std::string CleanName(std::string name) {
 
 }  // namespace
 
+namespace {
+
+// Files already named in a "kept as it is" message of this run.
+std::mutex g_toldMutex;
+std::set<std::string> g_told;
+
+bool FirstTimeTold(const std::string& file) {
+  const std::lock_guard lock(g_toldMutex);
+  return g_told.insert(file).second;
+}
+
+}  // namespace
+
 UserRegistry::UserRegistry(std::string file) : file_(std::move(file)) {
   std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
+  if (!std::filesystem::exists(file_, ec) && !ec) return;
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(file_, bytes, 1u << 20, &loadError_)) return;
+  if (!ReadWholeFile(file_, bytes, kMaxRegistryFileSize, &loadError_)) {
+    if (loadError_.empty()) loadError_ = "cannot read " + file_;
+    return;
+  }
   Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string UserRegistry::KeptText() const {
+  return "The settings file " + file_ + " could not be read (" + loadError_ +
+         "). It is kept as it is: nothing of this run is saved into it.";
+}
+
+std::optional<std::string> UserRegistry::TakeLoadNotice() const {
+  if (loadError_.empty() || !FirstTimeTold(file_)) return std::nullopt;
+  return KeptText();
 }
 
 UserRegistry::Key* UserRegistry::FindKey(const std::string& path) {
@@ -159,6 +187,11 @@ void UserRegistry::Parse(const std::string& text) {
 }
 
 bool UserRegistry::Save(std::string* error) const {
+  // What could not be read would be lost by writing what was.
+  if (!loadError_.empty()) {
+    if (error) *error = TakeLoadNotice().value_or(std::string());
+    return false;
+  }
   std::error_code ec;
   const auto dir = std::filesystem::path(file_).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);

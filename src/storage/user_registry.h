@@ -1,6 +1,7 @@
 // The per-user registry values, kept in an INI file under $XDG_CONFIG_HOME/VeltranoDJ/.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,11 +25,16 @@ class UserRegistry {
   // Creates the key as needed.
   void WriteValue(const std::string& key, const std::string& name, const std::string& value);
 
-  // Writes the file safely, creating its folder. False (with `error`) on failure.
+  // Writes the file safely, creating its folder. False (with `error`) on failure. A file that
+  // exists but could not be read is never written over: Save refuses, and its `error` says so
+  // only the first time in this run (empty afterwards, see TakeLoadNotice).
   bool Save(std::string* error = nullptr) const;
 
   const std::string& file() const { return file_; }
   const std::string& loadError() const { return loadError_; }
+  // The message that the file could not be read and is kept as it is, once per file and run:
+  // nothing after the first call (or the first refused Save).
+  std::optional<std::string> TakeLoadNotice() const;
 
   // The INI text of the registry, and its parser (unknown lines are skipped).
   std::string Serialise() const;
@@ -47,11 +53,16 @@ class UserRegistry {
   Key* FindKey(const std::string& path);
   const Key* FindKey(const std::string& path) const;
 
+  std::string KeptText() const;
+
   std::string file_;
   std::string loadError_;
   std::vector<Key> keys_;
   std::unordered_map<std::string, std::size_t> byPath_;  // folded path -> index in keys_
 };
+
+// Registries of many programs' keys grow to several megabytes; a file past this is not read (and kept).
+inline constexpr std::size_t kMaxRegistryFileSize = 64u << 20;
 
 // $XDG_CONFIG_HOME/VeltranoDJ/registry.ini
 std::string UserRegistryPath();

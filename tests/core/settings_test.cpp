@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/show_files.h"
 #include "storage/data_file.h"
 #include "storage/device_association.h"
 #include "storage/program_paths.h"
@@ -265,6 +266,100 @@ TEST_F(SettingsTest, DeviceFileTypeIsRegisteredOnlyWhenTheKeyCannotBeMade) {
   const std::string mime = Slurp(data / kDeviceMimePackage);
   EXPECT_NE(mime.find("<glob pattern=\"*.vtdj\"/>"), std::string::npos);
   EXPECT_NE(mime.find("<comment>Veltrano Device</comment>"), std::string::npos);
+}
+
+// A registry shared with many other keys runs to megabytes: one start and exit of the program
+// keeps every key and adds its own values.
+TEST_F(SettingsTest, LargeRegistrySurvivesAStartAndExit) {
+  const fs::path ini = dir_ / "config" / "VeltranoDJ" / "registry.ini";
+  fs::create_directories(ini.parent_path());
+  constexpr int kKeys = 110000;
+  {
+    std::ofstream out(ini, std::ios::binary);
+    for (int i = 0; i < kKeys; ++i)
+      out << "[Software/Other Maker/Program " << i << "]\nSetting=a value that makes the file as large as real ones "
+          << i << "\n\n";
+  }
+  ASSERT_GT(fs::file_size(ini), 7u << 20);
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  ASSERT_EQ(UserRegistryPath(), ini.string());
+
+  // Start: the values the welcome window reads and writes; exit: the start settings and the registry.
+  {
+    UserRegistry reg(UserRegistryPath());
+    EXPECT_EQ(reg.loadError(), "");
+    std::string error;
+    EXPECT_EQ(ReadVisualiserFolder(reg, &error), kDefaultVisualiserFolder);
+    EXPECT_EQ(error, "");
+  }
+  ShowFiles files;
+  files.programDir = (dir_ / "program").string() + "/";
+  files.projectDataFolder = (dir_ / "ProjectData").string() + "/";
+  EXPECT_TRUE(SaveStartSettings(files, 1, 2).empty());
+
+  UserRegistry after(ini.string());
+  EXPECT_EQ(after.loadError(), "");
+  for (int i : {0, kKeys / 2, kKeys - 1})
+    EXPECT_EQ(after.ReadValue("Software/Other Maker/Program " + std::to_string(i), "Setting"),
+              "a value that makes the file as large as real ones " + std::to_string(i));
+  EXPECT_EQ(after.ReadValue(kRegVeltranoKey, kRegPath), files.programDir);
+  EXPECT_EQ(after.ReadValue(kRegVeltranoKey, kRegVisualiser), kDefaultVisualiserFolder);
+}
+
+// A registry file that cannot be read is never written over: the saves of the run refuse, and the
+// user is told once, naming the file.
+TEST_F(SettingsTest, UnreadableRegistryIsKeptAndToldOnce) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& ini);
+  };
+  const Case cases[] = {
+      {"larger than any registry",
+       [](const fs::path& ini) {
+         std::ofstream(ini) << "[Software/Orvantic V4/Veltrano DJ]\nPath=/kept\n";
+         fs::resize_file(ini, kMaxRegistryFileSize + 1);  // sparse: costs no disk
+       }},
+      {"a folder in its place", [](const fs::path& ini) { fs::create_directories(ini / "inside"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path config = dir_ / c.what;
+    const fs::path ini = config / "VeltranoDJ" / "registry.ini";
+    fs::create_directories(ini.parent_path());
+    c.make(ini);
+    const auto before = fs::is_regular_file(ini) ? fs::file_size(ini) : 0;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    UserRegistry reg(UserRegistryPath());
+    EXPECT_NE(reg.loadError(), "");
+    std::string error;
+    reg.WriteValue(kRegVeltranoKey, kRegVersion, "9.9.9");
+    EXPECT_FALSE(reg.Save(&error));
+    EXPECT_NE(error.find(ini.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("kept"), std::string::npos) << error;
+    // Said once: later saves of the run, through any registry object, stay quiet.
+    error.clear();
+    EXPECT_FALSE(UserRegistry(UserRegistryPath()).Save(&error));
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(reg.TakeLoadNotice());
+    ShowFiles files;
+    files.programDir = (dir_ / "program").string() + "/";
+    files.projectDataFolder = (dir_ / "ProjectData").string() + "/";
+    EXPECT_TRUE(SaveStartSettings(files, 1, 2).empty());
+    EXPECT_FALSE(WriteWelcomeRegistryValues(reg, "9.9.9", files.programDir, "/opt/x", &error));
+    EXPECT_EQ(error, "");
+
+    if (before) {
+      EXPECT_EQ(fs::file_size(ini), before);
+      std::string head(35, '\0');
+      std::ifstream(ini, std::ios::binary).read(head.data(), 35);
+      EXPECT_EQ(head, "[Software/Orvantic V4/Veltrano DJ]\n");
+    } else {
+      EXPECT_TRUE(fs::is_directory(ini / "inside"));
+    }
+    for (const auto& entry : fs::directory_iterator(ini.parent_path()))
+      EXPECT_EQ(entry.path().filename(), "registry.ini") << "a left-over beside it";
+  }
 }
 
 TEST(DeviceAssociation, ExecLineQuotesAwkwardPaths) {

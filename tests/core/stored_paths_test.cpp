@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "console/projects.h"
 #include "console/show_files.h"
 #include "midi/midi_map.h"
 #include "storage/data_file.h"
@@ -39,7 +40,7 @@ class StoredPathsTest : public ::testing::Test {
     program = dir / "program";
     fs::create_directories(program / "Project/ProjectData");
     fs::create_directories(program / "Device");
-    fs::create_directories(dir / "outside");
+    fs::create_directories(dir / "outside" / "deep");
     std::ofstream(dir / "outside/victim.txt") << "precious";
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   }
@@ -90,6 +91,9 @@ TEST_F(StoredPathsTest, NoPathReadFromTheShowFilesLeavesItsFolder) {
       {"symbolic link", [](const std::string&, const std::string&) { return std::string("escape\\victim.txt"); }},
       {"symbolic link past a missing folder",
        [](const std::string&, const std::string&) { return std::string("nothere\\..\\escape\\victim.txt"); }},
+      // The text comes back inside; the kernel climbs from the link's target.
+      {"symbolic link and back up",
+       [](const std::string&, const std::string&) { return std::string("deep\\..\\victim.txt"); }},
   };
 
   for (const FieldCase& fc : fields) {
@@ -102,6 +106,8 @@ TEST_F(StoredPathsTest, NoPathReadFromTheShowFilesLeavesItsFolder) {
       const fs::path base = fc.depth == 2 ? program / "Project/ProjectData" : program;
       fs::remove(base / "escape");
       fs::create_directory_symlink(dir / "outside", base / "escape");
+      fs::remove(base / "deep");
+      fs::create_directory_symlink(dir / "outside" / "deep", base / "deep");
       std::string up;
       for (int i = 0; i <= fc.depth; ++i) up += "..\\";
       const std::string hostile = form.make(up, (dir / "outside").string());
@@ -119,6 +125,11 @@ TEST_F(StoredPathsTest, NoPathReadFromTheShowFilesLeavesItsFolder) {
         if (fc.field == Field::BackgroundImage) setup.BackgroundImage[3] = hostile;
         ASSERT_TRUE(WriteStartSettings(files.settingsFile(), start));
         ASSERT_TRUE(WriteSetupSettings(files.settingsFile(), setup));
+      }
+
+      // The folder holds its project whatever the settings name, so the start goes on to refuse it.
+      if (fc.field == Field::ShowFrame) {
+        EXPECT_TRUE(FolderHoldsProject(files.projectDataFolder));
       }
 
       // Start.
@@ -142,7 +153,8 @@ TEST_F(StoredPathsTest, NoPathReadFromTheShowFilesLeavesItsFolder) {
       EXPECT_TRUE(SaveShowFiles(*show, files).empty());
       EXPECT_TRUE(SaveStartSettings(files, 10, 10).empty());
       EXPECT_EQ(Slurp(dir / "outside/victim.txt"), "precious");
-      EXPECT_EQ(fs::directory_iterator(dir / "outside")->path().filename(), "victim.txt");
+      for (const auto& entry : fs::directory_iterator(dir / "outside"))
+        EXPECT_TRUE(entry.path().filename() == "victim.txt" || entry.path().filename() == "deep") << entry.path();
       auto stored = std::make_unique<ProjectRecord>();
       ASSERT_TRUE(ReadProject(files.projectDataFolder + "Device.dat", 0, *stored));
       EXPECT_EQ(stored->Name.str(), "after the show");
@@ -162,6 +174,113 @@ TEST_F(StoredPathsTest, NoPathReadFromTheShowFilesLeavesItsFolder) {
   for (const std::string midi : {"..\\..\\outside\\victim", "../../outside/victim", "/tmp/x", "C:\\x"}) {
     const std::string path = MidiMapFilePath(program.string() + "/", midi);
     EXPECT_TRUE(ResolveInside(program.string(), path)) << midi << " -> " << path;
+  }
+}
+
+// The project folder's own files as links to files elsewhere: the start is refused with a message
+// naming the file, and no save of the run reads, replaces or writes through the link.
+TEST_F(StoredPathsTest, FolderFilesLinkedOutsideAreNeitherReadNorWritten) {
+  const fs::path folder = program / "Project/ProjectData";
+  for (const char* name : {"Device.dat", "Index.dat", "VeltranoDJ.dat"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ShowFiles made = Files();
+    {
+      auto show = std::make_unique<Show>();
+      ASSERT_TRUE(OpenShowFiles(*show, made).ok);
+      ASSERT_TRUE(SaveStartSettings(made, 0, 0).empty());
+    }
+    // The outside file is a real show file, so a read through the link would succeed.
+    const fs::path victim = dir / "outside" / name;
+    fs::copy_file(folder / name, victim, fs::copy_options::overwrite_existing);
+    const std::string precious = Slurp(victim);
+    fs::remove(folder / name);
+    fs::create_symlink(victim, folder / name);
+
+    ShowFiles files = Files();
+    auto show = std::make_unique<Show>();
+    const OpenResult r = OpenShowFiles(*show, files);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.fatal.find(name), std::string::npos) << r.fatal;
+    EXPECT_NE(r.fatal.find("refused"), std::string::npos) << r.fatal;
+    EXPECT_FALSE(FolderHoldsProject(files.projectDataFolder));
+    ProjectList list;
+    EXPECT_FALSE(OpenProjectFolder(*show, files, files.projectDataFolder, list));
+    ASSERT_FALSE(list.messages.empty());
+    EXPECT_NE(list.messages.back().find(name), std::string::npos) << list.messages.back();
+
+    // Every save of an exit refuses too.
+    files.projectDataFolder = folder.string() + "/";
+    EXPECT_FALSE(SaveExitSettings(*show, files).empty());
+    EXPECT_FALSE(SaveShowFiles(*show, files).empty());
+    EXPECT_FALSE(SaveStartSettings(files, 5, 5).empty());
+    EXPECT_EQ(Slurp(victim), precious);
+    EXPECT_TRUE(fs::is_symlink(folder / name));
+    EXPECT_EQ(fs::read_symlink(folder / name), victim);
+  }
+}
+
+// Links that stay inside their folder are followed, and a save replaces the file they lead to (in
+// its own folder), never the link itself.
+TEST_F(StoredPathsTest, LinksThatStayInsideTheFolderKeepWorking) {
+  const fs::path folder = program / "Project/ProjectData";
+  {
+    ShowFiles files = Files();
+    auto show = std::make_unique<Show>();
+    ASSERT_TRUE(OpenShowFiles(*show, files).ok);
+    show->Project().Name.set("before");
+    ASSERT_TRUE(SaveShowFiles(*show, files).empty());
+  }
+  // Device.dat in a folder of its own behind a link; a ShowFrame through a link to a folder.
+  fs::create_directories(folder / "Shows" / "kept");
+  fs::rename(folder / "Device.dat", folder / "Shows" / "kept" / "Real.dat");
+  fs::create_symlink("Shows/kept/Real.dat", folder / "Device.dat");
+  fs::create_directory_symlink("Shows", folder / "current");
+  fs::copy_file(folder / "Shows" / "kept" / "Real.dat", folder / "Shows" / "Other.dat");
+  fs::create_directories(program / "Bin" / "Pictures");
+  std::ofstream(program / "Bin" / "Pictures" / "bg.bmp") << "BM picture";
+  fs::create_directory_symlink("Pictures", program / "Bin" / "Texture");
+
+  struct Case {
+    const char* showFrame;
+    fs::path real;  // the file that holds the project
+  };
+  const Case cases[] = {{"Device.dat", folder / "Shows" / "kept" / "Real.dat"},
+                        {"current\\Other.dat", folder / "Shows" / "Other.dat"},
+                        {"current\\kept\\..\\Other.dat", folder / "Shows" / "Other.dat"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.showFrame);
+    ShowFiles files = Files();
+    files.projectDataFolder = folder.string() + "/";
+    files.start.ShowFrame = c.showFrame;
+    ASSERT_TRUE(WriteStartSettings(files.settingsFile(), files.start));
+    files.setup.BackgroundImage[2] = "Bin\\Texture\\bg.bmp";
+    ASSERT_TRUE(WriteSetupSettings(files.settingsFile(), files.setup));
+    EXPECT_TRUE(FolderHoldsProject(files.projectDataFolder));
+
+    auto held = std::make_unique<ProjectRecord>();
+    ASSERT_TRUE(ReadProject(c.real.string(), 0, *held));
+    ShowFiles opened = Files();
+    auto show = std::make_unique<Show>();
+    const OpenResult r = OpenShowFiles(*show, opened);
+    ASSERT_TRUE(r.ok) << r.fatal;
+    for (const auto& m : r.messages) EXPECT_EQ(m.find("refused"), std::string::npos) << m;
+    EXPECT_EQ(opened.start.ShowFrame, c.showFrame);
+    EXPECT_EQ(opened.setup.BackgroundImage[2], "Bin\\Texture\\bg.bmp");
+    EXPECT_EQ(show->Project().Name.str(), held->Name.str());
+    EXPECT_EQ(opened.projectFile(), c.real.string());
+    std::vector<std::uint8_t> picture;
+    EXPECT_TRUE(ReadStoredFileInside(opened.programDir, opened.setup.BackgroundImage[2], picture, 1 << 20));
+    EXPECT_EQ(std::string(picture.begin(), picture.end()), "BM picture");
+
+    show->Project().Name.set(c.showFrame);
+    ASSERT_TRUE(SaveShowFiles(*show, opened).empty());
+    EXPECT_TRUE(fs::is_symlink(folder / "Device.dat"));
+    EXPECT_TRUE(fs::is_symlink(folder / "current"));
+    auto stored = std::make_unique<ProjectRecord>();
+    ASSERT_TRUE(ReadProject(c.real.string(), 0, *stored));
+    EXPECT_EQ(stored->Name.str(), c.showFrame);
   }
 }
 

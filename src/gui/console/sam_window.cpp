@@ -246,8 +246,9 @@ TSamControl::TSamControl(QWidget* mainWindow, StartSettings& start, SetupSetting
   // 1. The saved picture when it exists, else the built-in one.
   imagePath_ = ResolveInside(programDir_, start_.SamImage).value_or(std::string());
   QPixmap picture;
-  if (!imagePath_.empty() && QFileInfo::exists(QString::fromStdString(imagePath_)))
-    picture.load(QString::fromStdString(imagePath_));
+  std::vector<std::uint8_t> bytes;
+  if (!imagePath_.empty() && ReadStoredFileInside(programDir_, start_.SamImage, bytes, 64u << 20))
+    picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
   if (picture.isNull()) picture = BuiltInPicture();
   // 2. The SAM window, owned by nothing.
   sam_ = new TSAMfrm(main_);

@@ -765,10 +765,9 @@ void TVeltrano_DJ::ApplyColourScheme(int scheme) {
   // The docked windows carry style sheets of their own; the scheme replaces them, tiling its picture.
   const std::size_t pictureIndex = static_cast<std::size_t>(std::clamp(scheme, 0, kColourSchemes - 1) + 1);
   QString picture;
-  if (!options_.programDir.empty()) {
-    picture = QString::fromStdString(StoredPathToFs(options_.programDir, setup_.BackgroundImage[pictureIndex]));
-    if (!QFileInfo(picture).isFile()) picture.clear();
-  }
+  if (!options_.programDir.empty())
+    picture = SetupDialog::BackgroundPictureCopy(QString::fromStdString(options_.programDir),
+                                                 QString::fromStdString(setup_.BackgroundImage[pictureIndex]));
   const QString console = ConsoleStyle(scheme, picture);
   for (QWidget* w : {static_cast<QWidget*>(console_), static_cast<QWidget*>(faderWindow_),
                      static_cast<QWidget*>(groupSetup_)})

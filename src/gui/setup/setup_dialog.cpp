@@ -2,6 +2,12 @@
 #include "gui/setup/setup_dialog.h"
 
 #include <QBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -30,10 +36,46 @@ SetupDialog::SetupDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
 void SetupDialog::SetBackgroundPicture(const QPixmap& picture) { Background() = picture; }
 QPixmap SetupDialog::BackgroundPicture() { return Background(); }
 
+namespace {
+
+constexpr std::size_t kMaxPictureBytes = 64u << 20;
+
+QByteArray ReadPicture(const QString& programDir, const QString& storedPath) {
+  std::vector<std::uint8_t> bytes;
+  if (storedPath.isEmpty() ||
+      !ReadStoredFileInside(programDir.toStdString(), storedPath.toStdString(), bytes, kMaxPictureBytes))
+    return {};
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
 QPixmap SetupDialog::LoadBackgroundPicture(const QString& programDir, const QString& storedPath) {
-  const auto path = ResolveInside(programDir.toStdString(), storedPath.toStdString());
-  if (!path) return {};
-  return QPixmap(QString::fromStdString(*path));
+  QPixmap picture;
+  const QByteArray bytes = ReadPicture(programDir, storedPath);
+  if (!bytes.isEmpty()) picture.loadFromData(bytes);
+  return picture;
+}
+
+QString SetupDialog::BackgroundPictureCopy(const QString& programDir, const QString& storedPath) {
+  const QByteArray bytes = ReadPicture(programDir, storedPath);
+  if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) return {};
+  static QTemporaryDir copies(QDir::tempPath() + QStringLiteral("/VeltranoDJ-pictures-XXXXXX"));
+  static int made = 0;
+  struct Copy {
+    QByteArray bytes;
+    QString file;
+  };
+  static QHash<QString, Copy> copiesBySetting;
+  if (!copies.isValid()) return {};
+  // The same picture keeps its copy (the style sheet stays the same); a changed one gets a new
+  // name, as style sheets cache pictures by name.
+  Copy& copy = copiesBySetting[storedPath];
+  if (!copy.file.isEmpty() && copy.bytes == bytes) return copy.file;
+  QFile out(copies.filePath(QStringLiteral("background-%1.%2").arg(++made).arg(QFileInfo(storedPath).suffix())));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size()) return {};
+  copy = {bytes, out.fileName()};
+  return copy.file;
 }
 
 void SetupDialog::OpenModal() {

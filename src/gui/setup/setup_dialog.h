@@ -27,6 +27,9 @@ class SetupDialog : public QDialog {
   static QPixmap BackgroundPicture();
   // A picture named as in the settings ("Bin\Image\IMG_Texture\1.bmp"), below the program folder.
   static QPixmap LoadBackgroundPicture(const QString& programDir, const QString& storedPath);
+  // The same picture as a private copy for style sheets (which load by file name), so that what
+  // they load is what was read inside the program folder. Empty when it cannot be read there.
+  static QString BackgroundPictureCopy(const QString& programDir, const QString& storedPath);
 
   // Shows the window modally without blocking the caller (tests and the main loop alike).
   void OpenModal();

@@ -249,7 +249,9 @@ void Twelcomeform::FormCreate() {
   versionLabel_->setText(QStringLiteral("V") + QStringLiteral(VDJ_VERSION_TEXT));
 
   // First run: no registry key of the program yet.
-  if (IsFirstRun(UserRegistry(UserRegistryPath()))) {
+  const UserRegistry reg(UserRegistryPath());
+  if (const auto notice = reg.TakeLoadNotice()) Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(*notice));
+  if (IsFirstRun(reg)) {
     Panel2->show();
     Panel2->raise();
     introText_->move(0, kIntroTextStart);
@@ -404,6 +406,12 @@ void Twelcomeform::LoadenxternalProject1Click() {
   if (folder.isEmpty()) return;
   std::string chosen = folder.toStdString();
   if (chosen.back() != '/') chosen += '/';
+  ShowFiles probe;
+  probe.projectDataFolder = chosen;
+  if (const auto leaving = FolderFileLeavingIt(probe)) {
+    Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(*leaving));
+    return;
+  }
   if (!FolderHoldsProject(chosen)) {
     const QString question = tr("The folder %1 holds no project.").arg(folder) + QLatin1Char('\n') +
                              tr("Create a new project there?");
@@ -419,7 +427,7 @@ void Twelcomeform::LoadenxternalProject1Click() {
 void Twelcomeform::RememberFolder() {
   UserRegistry reg(UserRegistryPath());
   std::string error;
-  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error))
+  if (!RememberProjectFolder(reg, files_.programDir, files_.projectDataFolder, &error) && !error.empty())
     Tell(QStringLiteral("VeltranoDJ"), QString::fromStdString(error));
 }
 

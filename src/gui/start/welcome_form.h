@@ -69,6 +69,8 @@ class Twelcomeform : public QWidget {
   void setLanguage(int language);  // 1 English, 2 German
   // The show could not start (the reason has been shown): the list and buttons come back.
   void RunFailed();
+  // The user chose to leave without saving: closing saves no start settings either.
+  void CloseWithoutSaving() { closed_ = true; }
 
   void Neu1Click();
   void umbenenne1Click();

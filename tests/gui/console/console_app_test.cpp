@@ -275,6 +275,57 @@ class ConsoleAppTest : public QObject {
     }
   }
 
+  // The exit button with a project folder that cannot be written: the settings, the project and
+  // the start settings all fail there, and one box naming the folder says so.
+  void unwritableFolderAtExitIsOneMessage() {
+    const fs::path program = fs::path(dir_.path().toStdString()) / "unwritable at exit";
+    if (!MakeProgramFolder(program)) QSKIP("the demo project is not built");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((program / "config").string()));
+    GiveALineInput(program / "config");
+    const fs::path folder = program / "Project" / "ProjectData";
+    const std::string before = Slurp(folder / "Device.dat");
+
+    ConsoleApp app(program.string() + "/");
+    QVERIFY(app.Start());
+    Twelcomeform* welcome = app.welcomeWindow();
+    QStringList told;
+    Quieten(welcome, told);
+    welcome->findChild<QPushButton*>(QStringLiteral("XButtonGly1"))->click();  // RUN
+    TVeltrano_DJ* w = app.mainWindow();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
+    app.show().Project().Name.set("after the show");
+
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible() || box->property("seen").toBool()) continue;
+        box->setProperty("seen", true);
+        boxes << box->text();
+        if (box == ExitSaveBox()) box->findChild<QPushButton*>(QStringLiteral("DiscardButton"))->click();
+        else box->accept();
+      }
+    });
+    poll.start();
+    ::chmod(folder.c_str(), 0555);
+    OverridePermissions(false);
+    w->hooks().confirmClose = [] { return true; };
+    w->ExitButtonClick();
+    ::chmod(folder.c_str(), 0755);
+    OverridePermissions(true);
+    poll.stop();
+
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QStringLiteral("\n---\n"))));
+    QVERIFY2(boxes[0].contains(QString::fromStdString(folder.string())), qPrintable(boxes[0]));
+    for (const char* file : {"Device.dat", "Index.dat", "VeltranoDJ.dat"})
+      QVERIFY2(boxes[0].contains(QLatin1String(file)), qPrintable(boxes[0]));
+    QCOMPARE(Slurp(folder / "Device.dat"), before);
+  }
+
   void commandLineStartsStraightIntoTheShow() {
     const fs::path base = fs::path(dir_.path().toStdString()) / "command line";
     if (!MakeProgramFolder(base)) QSKIP("the demo project is not built");
@@ -289,11 +340,17 @@ class ConsoleAppTest : public QObject {
       rec->Name.set("Second");
       QVERIFY(AppendProject(folder + "/Device.dat", *rec));
     }
+    // A folder whose project file is a link to one elsewhere.
+    const fs::path linked = base / "linked";
+    fs::create_directories(linked);
+    fs::copy_file(folder + "/Device.dat", base / "elsewhere.dat");
+    fs::create_symlink(base / "elsewhere.dat", linked / "Device.dat");
     struct Refused {
       CommandLine line;
       const char* error;
     } refused[] = {
         {{.run = true, .folder = base.string() + "/Bin"}, "holds no project"},
+        {{.run = true, .folder = linked.string()}, "Device.dat refused (it leads outside"},
         {{.run = true, .folder = folder, .project = 7}, "Project 7 does not exist"},
     };
     for (const Refused& r : refused) {

@@ -1,6 +1,10 @@
 // The Option page: every control lands in its setting or show option; knob and display colour per scheme.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,8 @@
 #include "gui/setup/option_page.h"
 #include "gui/remote/osc_input.h"
 #include "gui/remote/remote_server.h"
+#include "gui/console/konsole1_form.h"
+#include "gui/setup/setup_dialog.h"
 #include "gui/console/veltrano_dj_window.h"
 #include "gui/widgets/led_button.h"
 
@@ -129,6 +135,49 @@ class OptionPageTest : public QObject {
       w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/option_page_silver.png"));
     }
     w.hooks().confirmClose = [] { return true; };
+  }
+
+  // Background pictures come only from inside the program folder, as the kernel opens them: a link
+  // followed by ".." climbs from the link's target, and such a picture is not shown.
+  void backgroundPicturesStayInsideTheProgramFolder() {
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/program/");
+    QVERIFY(QDir().mkpath(program + QStringLiteral("Bin")));
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/outside/deep")));
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::red);
+    QVERIFY(tile.save(dir.path() + QStringLiteral("/outside/bg.bmp")));
+    QVERIFY(tile.save(program + QStringLiteral("Bin/bg.bmp")));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/outside/deep"), program + QStringLiteral("lnkb")));
+    QVERIFY(QFile::link(QStringLiteral("Bin"), program + QStringLiteral("inside")));
+
+    struct Case {
+      const char* stored;
+      bool shown;
+    } cases[] = {{"Bin\\bg.bmp", true}, {"inside\\bg.bmp", true}, {"lnkb\\..\\bg.bmp", false}};
+    for (const Case& c : cases) {
+      const QString stored = QString::fromLatin1(c.stored);
+      QCOMPARE(!SetupDialog::LoadBackgroundPicture(program, stored).isNull(), c.shown);
+      QCOMPARE(!SetupDialog::BackgroundPictureCopy(program, stored).isEmpty(), c.shown);
+
+      auto show = std::make_unique<Show>();
+      NewProject(show->Project());
+      NewGroupProgramLibrary(show->Library());
+      ShowStartup(*show);
+      SetupSettings setup;
+      setup.ColorButton = 1;
+      setup.BackgroundImage[2] = stored.toStdString();
+      TVeltrano_DJ::Options o;
+      o.setup = &setup;
+      o.programDir = program.toStdString();
+      TVeltrano_DJ w(*show, o);
+      w.hooks().warn = [](const QString&) {};
+      w.FormCreate();
+      const QString style = w.console()->styleSheet();
+      QVERIFY2(style.contains(QStringLiteral("url(")) == c.shown, c.stored);
+      QVERIFY2(!style.contains(QStringLiteral("lnkb")) && !style.contains(QStringLiteral("outside")), qPrintable(style));
+      w.hooks().confirmClose = [] { return true; };
+    }
   }
 
   // The remote box starts and stops the page and OSC at once; OSC reaches the console.

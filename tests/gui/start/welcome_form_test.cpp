@@ -377,6 +377,47 @@ class WelcomeFormTest : public QObject {
     }
   }
 
+  // A registry.ini that cannot be read: told once when the window opens, and neither choosing a
+  // folder nor the exit writes over it.
+  void unreadableRegistryIsToldOnceAndKept() {
+    const std::filesystem::path ini = UserRegistryPath();
+    std::filesystem::create_directories(ini / "not a file");
+    {
+      auto w = Open(true);
+      QCOMPARE(told_.size(), 1);
+      QVERIFY2(told_[0].contains(QString::fromStdString(ini.string())), qPrintable(told_[0]));
+      w->XButtonGly6Click();  // the demo folder, remembered in the registry
+      w->findChild<QPushButton*>(QStringLiteral("XButtonGly2"))->click();  // exit
+    }
+    QVERIFY2(told_.size() == 1, qPrintable(told_.join(QLatin1Char('\n'))));
+    QVERIFY(std::filesystem::is_directory(ini / "not a file"));
+  }
+
+  // A chosen folder whose project file is a link to a file elsewhere is refused at once, with
+  // the reason, and nothing is read or created through the link.
+  void chosenFolderLinkedOutsideIsRefused() {
+    auto w = Open();
+    QTemporaryDir chosen, elsewhere;
+    const std::string victim = elsewhere.path().toStdString() + "/theirs.dat";
+    std::filesystem::copy_file(files_.programDir + "Project/ProjectData/Device.dat", victim);
+    std::filesystem::create_symlink(victim, chosen.path().toStdString() + "/Device.dat");
+    const auto before = std::filesystem::file_size(victim);
+    QStringList asked;
+    w->hooks().askYesNo = [&](const QString& q) {
+      asked << q;
+      return true;
+    };
+    w->hooks().chooseFolder = [&](const QString&) { return chosen.path(); };
+    w->popupMenu()->findChild<QAction*>(QStringLiteral("LoadenxternalProject1"))->trigger();
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(told_.size(), 1);
+    QVERIFY2(told_[0].contains(QStringLiteral("Device.dat refused")), qPrintable(told_[0]));
+    QCOMPARE(files_.projectDataFolder, files_.programDir + "Project/ProjectData/");
+    QCOMPARE(w->projectList()->count(), 3);
+    QCOMPARE(std::filesystem::file_size(victim), before);
+    QCOMPARE(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
+  }
+
   void exitSavesTheStartSettings() {
     auto w = Open();
     w->popupMenu()->findChild<QAction*>(QStringLiteral("SplashScreen1"))->trigger();  // frameless off
