@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -110,18 +111,34 @@ TEST_F(TempoFollow, ACrossfadeIntoASlowerTrackIsFollowedWithinTwoSecondsOfItsEnd
   EXPECT_TRUE(Between(j["tempos"], 1200, 1160, 20.0).empty()) << j["tempos"];
 }
 
-// The capture has 8 bits: at -30 dBFS the music spans a few steps, and the auto level must lift it quickly.
-TEST_F(TempoFollow, TheFirstBeatComesWithinFiveSecondsAtAnyLevel) {
-  const std::string song = Song("GM_kit_Diddley");
-  if (song.empty()) return;
-  for (const char* level : {"-30", "-20", "-0.1"}) {
-    const std::string f = Path(std::string("level") + level + ".wav");
-    ASSERT_TRUE(demosongs::Sox("'" + song + "' '" + f + "' trim 0 12 norm " + level));
-    const auto j = Analyse(f);
-    ASSERT_TRUE(j.is_object());
-    ASSERT_FALSE(j["beats"].empty()) << level;
-    EXPECT_LE((j["beats"][0][0].get<int>() + 1) * kBuffer, 5.0) << level << " dBFS";
-    for (const auto& c : j["tempos"]) EXPECT_NEAR(c[1].get<int>(), 1200, 5) << level << " dBFS";
+// The capture has 8 bits: at -30 dBFS the music spans a few steps, and the auto level must lift it quickly and
+// far enough that the bass band beats as often as at full level.
+TEST_F(TempoFollow, QuietInputBeatsSoonAndAsOftenAsAtFullLevel) {
+  for (const auto& [name, bpm10] : {std::pair<const char*, int>{"GM_kit_Diddley", 1200}, {"GM_kit_demo2", 1100}}) {
+    const std::string song = Song(name);
+    if (song.empty()) return;
+    auto run = [&](const std::string& level) {
+      const std::string f = Path(std::string(name) + level + ".wav");
+      EXPECT_TRUE(demosongs::Sox("'" + song + "' '" + f + "' trim 0 12 norm " + level));
+      return Analyse(f);
+    };
+    auto bassBeats = [](const nlohmann::json& j) {
+      int n = 0;
+      for (const auto& b : j["beats"]) n += b[1].get<int>() == 1;
+      return n;
+    };
+    const auto loud = run("-0.1");
+    ASSERT_TRUE(loud.is_object());
+    const int full = bassBeats(loud);
+    ASSERT_GT(full, 12) << name;
+    for (const char* level : {"-30", "-20"}) {
+      const auto j = run(level);
+      ASSERT_TRUE(j.is_object());
+      ASSERT_FALSE(j["beats"].empty()) << name << " " << level;
+      EXPECT_LE((j["beats"][0][0].get<int>() + 1) * kBuffer, 5.0) << name << " " << level << " dBFS";
+      EXPECT_NEAR(bassBeats(j), full, full * 0.2) << name << " " << level << " dBFS";
+      for (const auto& c : j["tempos"]) EXPECT_NEAR(c[1].get<int>(), bpm10, 5) << name << " " << level << " dBFS";
+    }
   }
 }
 
@@ -147,4 +164,21 @@ TEST_F(TempoFollow, AnUnsurePassageKeepsTheLastSureTempo) {
   }
   EXPECT_LT(lowest, 40) << j["confidences"];
   EXPECT_GE(j["TempoConfidence"].get<int>(), 40);
+}
+
+// A 140 BPM track whose intro has no steady pulse for half a minute: no tempo shows until the beat comes in,
+// then the right one, never a guess.
+TEST_F(TempoFollow, APulselessIntroShowsNoTempoUntilTheBeat) {
+  const std::string track = demosongs::RenderedLmms("Saber-FinalStep");
+  if (track.empty()) GTEST_SKIP() << "lmms missing (scripts/install-deps.sh)";
+  const std::string f = Path("intro.wav");
+  ASSERT_TRUE(demosongs::Sox("'" + track + "' '" + f + "' trim 0 50"));
+  const auto j = Analyse(f);
+  ASSERT_TRUE(j.is_object());
+  ASSERT_FALSE(j["tempos"].empty()) << "no tempo once the beat is in";
+  for (const auto& c : j["tempos"]) EXPECT_NEAR(c[1].get<int>(), 1400, 5) << j["tempos"];
+  int low = 0;
+  for (const auto& c : j["confidences"])
+    if ((c[0].get<int>() + 1) * kBuffer < 30 && c[1].get<int>() > 0 && c[1].get<int>() < 40) ++low;
+  EXPECT_GT(low, 0) << "the intro reads as unsure: " << j["confidences"];
 }
