@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """How fast the tempo tracker follows real music, and how soon the first beat comes at any level.
 
-For every rendered track (BPM from its LMMS project, or from its Hydrogen song for those in TRACKS_DIR/h2):
-seconds until the tracker holds the tempo (within 0.5 BPM, for good) after the music starts, after a DJ's 8 s
-crossfade into the next track pitched 4 BPM slower and after a +3 % pitch nudge; the seconds a wrong tempo
-was shown before that, and whether a value between the two tempos was shown; and the seconds to the first
-beat with the excerpt's peaks at -30, -20 and 0 dBFS. Tempos above 160 count at half (the tracker keeps
-lights in half time there).
+For every rendered track (BPM from its LMMS project, or from its Hydrogen song for those in
+TRACKS_DIR/h2): seconds until the tracker holds the tempo (within 0.5 BPM, for good) after the music
+starts, after a DJ's 8 s crossfade into the track of the nearest tempo pitched 4 BPM slower, and after
+a +3 % pitch nudge; the seconds a wrong tempo was shown before that, and whether a value between the
+two tempos was shown; and the seconds to the first beat (any band) with the excerpt's peaks at -30,
+-20 and 0 dBFS. Tempos above 160 count at half (the tracker keeps lights in half time there).
 
 Usage: tempo_follow_bench.py ANALYSE TRACKS_DIR [NAME_PART]
-ANALYSE is a command that takes one audio file and prints `vdj-tool analyse` JSON (e.g. BUILD/vdj-tool analyse)."""
-import glob, json, os, re, shlex, subprocess, sys, tempfile, zlib
+ANALYSE is a command that takes one audio file and prints `vdj-tool analyse` JSON
+(e.g. "BUILD/vdj-tool analyse")."""
+import glob, json, math, os, re, shlex, subprocess, sys, tempfile, zlib
 
 analyse, tracks = shlex.split(sys.argv[1]), sys.argv[2]
 only = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -85,11 +86,12 @@ def excerpt(src, start, seconds, out, *effects):
     return out
 
 
-wavs = sorted(glob.glob(os.path.join(tracks, "*.wav"))) + sorted(glob.glob(os.path.join(tracks, "h2", "*.wav")))
+wavs = sorted(glob.glob(os.path.join(tracks, "*.wav")))
+wavs += sorted(glob.glob(os.path.join(tracks, "h2", "*.wav")))
 bpms = {w: track_bpm(w) for w in wavs}
 f = lambda t: "never" if t is None else f"{t:.1f}"
 print(f"material of the last track in {work}", file=sys.stderr)
-print("| track | BPM | start: s to tempo (s wrong) | crossfade: s after its end (s wrong, between?) | "
+print("| track | BPM | start: s to tempo (s wrong) | crossfade into: s after its end (s wrong, between?) | "
       "nudge +3 %: s (s wrong, between?) | first beat s at -30 / -20 / 0 dBFS |")
 print("|---|---|---|---|---|---|")
 for i, wav in enumerate(wavs):
@@ -101,18 +103,19 @@ for i, wav in enumerate(wavs):
     # Start: the track as it begins, intro and all.
     j = run(excerpt(wav, 0, min(60, total), os.path.join(work, "start.wav"), "norm", "-1"))
     s_start, w_start = follow(j["tempos"], bpm, 0)
-    # Crossfade into the next track, pitched to 4 BPM slower.
-    other = wavs[(i + 1) % len(wavs)] if len(wavs) > 1 else wav
+    # Crossfade into the track of the nearest tempo, pitched to 4 BPM slower, as a DJ would choose it.
+    target = fold(bpm) - 4
+    others = [w for w in wavs if w != wav] or [wav]
+    other = min(others, key=lambda w: abs(math.log(fold(bpms[w]) / target)))
     obpm, ototal = bpms[other], length(other)
     obody = 64 * 60 / obpm if ototal > 64 * 60 / obpm + 30 else 0
-    target = fold(bpm) - 4
     speed = target / fold(obpm)
     a_len = min(20.0, total - body - FADE)
     a = excerpt(wav, body, a_len + FADE, os.path.join(work, "a.wav"), "norm", "-1", "fade", "t", "0",
                 f"{a_len + FADE:.3f}", f"{FADE}")
-    b_len = (min(20.0 + FADE, (ototal - obody) / speed - 0.5))
-    b = excerpt(other, obody, b_len * speed, os.path.join(work, "b.wav"), "speed", f"{speed:.5f}", "norm", "-1",
-                "fade", "t", f"{FADE}", "pad", f"{a_len:.3f}")
+    b_len = min(20.0 + FADE, (ototal - obody) / speed - 0.5)
+    b = excerpt(other, obody, b_len * speed, os.path.join(work, "b.wav"), "speed", f"{speed:.5f}",
+                "norm", "-1", "fade", "t", f"{FADE}", "pad", f"{a_len:.3f}")
     x = os.path.join(work, "x.wav")
     sox("-m", a, b, x, "norm", "-1")
     j = run(x)
@@ -130,9 +133,11 @@ for i, wav in enumerate(wavs):
     # Levels.
     firsts = []
     for level in (30, 20, 0):
-        e = excerpt(wav, body, min(20, total - body), os.path.join(work, "l.wav"), "norm", f"-{level}" if level else "-0.1")
+        e = excerpt(wav, body, min(20, total - body), os.path.join(work, "l.wav"), "norm",
+                    f"-{level}" if level else "-0.1")
         j = run(e)
         firsts.append((j["beats"][0][0] + 1) * BUF if j["beats"] else None)
     yn = lambda v: "yes" if v else "no"
-    print(f"| {name} | {bpm:g} | {f(s_start)} ({w_start:.1f}) | {f(s_x)} ({w_x:.1f}, {yn(b_x)}) | "
+    into = os.path.splitext(os.path.basename(other))[0]
+    print(f"| {name} | {bpm:g} | {f(s_start)} ({w_start:.1f}) | {into}: {f(s_x)} ({w_x:.1f}, {yn(b_x)}) | "
           f"{f(s_n)} ({w_n:.1f}, {yn(b_n)}) | {' / '.join(f(t) for t in firsts)} |", flush=True)

@@ -71,7 +71,8 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   LabelConfidence = new QLabel(this);
   LabelConfidence->setObjectName(QStringLiteral("LabelConfidence"));
   LabelConfidence->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelConfidence->setToolTip(tr("how clearly the tempo tracker hears a beat; below 40 % it keeps the last sure tempo"));
+  LabelConfidence->setToolTip(
+      tr("how clearly the tempo tracker hears a beat; below 40 % it keeps the last sure tempo"));
   ManBeatTimer = new HighResTimer(this);
   ManBeatTimer->setInterval(500);
   ButtonLink = new QPushButton("Link", this);

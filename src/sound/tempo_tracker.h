@@ -18,9 +18,9 @@ class TempoTracker {
   static constexpr int kMinFrames = 520;                   // 3 s before the first estimate
   static constexpr int kUpdateBuffers = 8;                 // an estimate every 8 buffers (0.19 s)
   static constexpr int kLowBpm10 = 800, kHighBpm10 = 1600;  // the octave the answer lies in
-  static constexpr int kRecentFrames = 430;                // 2.5 s: the part of the envelope that shows a change
-  static constexpr int kMiddleFrames = 860;                // 5 s: what the confidence tells of
-  static constexpr int kSureConfidence = 40;               // percent from which an estimate may set the tempo
+  static constexpr int kRecentFrames = 430;   // 2.5 s: the part of the envelope that shows a change
+  static constexpr int kMiddleFrames = 860;   // 5 s: what the confidence tells of
+  static constexpr int kSureConfidence = 40;  // percent from which an estimate may set the tempo
 
   // One look at an envelope: the tempo and how clearly the envelope repeats at it (percent, 0: no period).
   struct Estimate {

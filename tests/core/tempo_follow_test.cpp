@@ -1,14 +1,13 @@
-// The tempo tracker on real drum arrangements, run offline through vdj-tool analyse and timed by sample counts:
-// it follows a DJ's pitch nudge and crossfade without showing values between the two tempos, the first beat comes
-// soon at any input level, and what it is unsure of does not replace a tempo it was sure of.
+// The tempo tracker on real drum arrangements, run offline through vdj-tool analyse and timed by sample
+// counts: it follows a DJ's pitch nudge and crossfade without showing values between the two tempos, the
+// first beat comes soon at any input level, and what it is unsure of does not replace a tempo it was sure of.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "demo_songs.h"
 #include "tool_run.h"
@@ -27,7 +26,8 @@ int ShownAt(const nlohmann::json& tempos, double t) {
   return v;
 }
 
-// Seconds after `from` from which the tempo stays within 0.5 BPM of bpm10 (0 when it already did); -1 if never.
+// Seconds after `from` from which the tempo stays within 0.5 BPM of bpm10 (0 when it already did); -1 if
+// never.
 double SettledAfter(const nlohmann::json& tempos, int bpm10, double from) {
   double settled = std::abs(ShownAt(tempos, from) - bpm10) <= 5 ? 0 : -1;
   for (const auto& c : tempos) {
@@ -47,7 +47,8 @@ std::vector<int> Between(const nlohmann::json& tempos, int a, int b, double from
   std::vector<int> out;
   for (const auto& c : tempos) {
     const int v = c[1].get<int>();
-    if ((c[0].get<int>() + 1) * kBuffer > from && std::abs(v - a) > 5 && std::abs(v - b) > 5) out.push_back(v);
+    if ((c[0].get<int>() + 1) * kBuffer > from && std::abs(v - a) > 5 && std::abs(v - b) > 5)
+      out.push_back(v);
   }
   return out;
 }
@@ -111,10 +112,11 @@ TEST_F(TempoFollow, ACrossfadeIntoASlowerTrackIsFollowedWithinTwoSecondsOfItsEnd
   EXPECT_TRUE(Between(j["tempos"], 1200, 1160, 20.0).empty()) << j["tempos"];
 }
 
-// The capture has 8 bits: at -30 dBFS the music spans a few steps, and the auto level must lift it quickly and
-// far enough that the bass band beats as often as at full level.
+// The capture has 8 bits: at -30 dBFS the music spans a few steps, and the auto level must lift it quickly
+// and far enough that the bass band beats as often as at full level.
 TEST_F(TempoFollow, QuietInputBeatsSoonAndAsOftenAsAtFullLevel) {
-  for (const auto& [name, bpm10] : {std::pair<const char*, int>{"GM_kit_Diddley", 1200}, {"GM_kit_demo2", 1100}}) {
+  for (const auto& [name, bpm10] :
+       {std::pair<const char*, int>{"GM_kit_Diddley", 1200}, {"GM_kit_demo2", 1100}}) {
     const std::string song = Song(name);
     if (song.empty()) return;
     auto run = [&](const std::string& level) {
@@ -137,7 +139,8 @@ TEST_F(TempoFollow, QuietInputBeatsSoonAndAsOftenAsAtFullLevel) {
       ASSERT_FALSE(j["beats"].empty()) << name << " " << level;
       EXPECT_LE((j["beats"][0][0].get<int>() + 1) * kBuffer, 5.0) << name << " " << level << " dBFS";
       EXPECT_NEAR(bassBeats(j), full, full * 0.2) << name << " " << level << " dBFS";
-      for (const auto& c : j["tempos"]) EXPECT_NEAR(c[1].get<int>(), bpm10, 5) << name << " " << level << " dBFS";
+      for (const auto& c : j["tempos"])
+        EXPECT_NEAR(c[1].get<int>(), bpm10, 5) << name << " " << level << " dBFS";
     }
   }
 }
@@ -148,9 +151,11 @@ TEST_F(TempoFollow, QuietInputBeatsSoonAndAsOftenAsAtFullLevel) {
 TEST_F(TempoFollow, AnUnsurePassageKeepsTheLastSureTempo) {
   const std::string song = Song("GM_kit_Diddley");
   if (song.empty()) return;
-  const std::string a = Path("a.wav"), smeared = Path("smeared.wav"), c = Path("c.wav"), all = Path("all.wav");
+  const std::string a = Path("a.wav"), smeared = Path("smeared.wav"), c = Path("c.wav"),
+                    all = Path("all.wav");
   ASSERT_TRUE(demosongs::Sox("'" + song + "' '" + a + "' trim 0 15"));
-  ASSERT_TRUE(demosongs::Sox("'" + song + "' '" + smeared + "' trim 15 15 lowpass 300 reverb 100 100 100 100 0 0"));
+  ASSERT_TRUE(
+      demosongs::Sox("'" + song + "' '" + smeared + "' trim 15 15 lowpass 300 reverb 100 100 100 100 0 0"));
   ASSERT_TRUE(demosongs::Sox("'" + song + "' '" + c + "' trim 30 15"));
   ASSERT_TRUE(demosongs::Sox("'" + a + "' '" + smeared + "' '" + c + "' '" + all + "'"));
   const auto j = Analyse(all);
