@@ -14,6 +14,7 @@ constexpr int kChangeRuns = 3;  // estimates of the last seconds in a row that m
 // Their confidence may be lower than a first tempo needs: a nearby tempo read wrong a few times in a row is
 // rare, while short windows of real music often score low.
 constexpr int kChangeConfidence = 30;
+constexpr int kRunSpread = 6;  // tenths of BPM the readings of one run may lie from its first
 
 void Fft(std::vector<std::complex<double>>& a) {
   const std::size_t n = a.size();
@@ -121,6 +122,7 @@ void TempoTracker::Restart() {
   std::fill(lastSpectrum_.begin(), lastSpectrum_.end(), 0.0);
   candidate_ = 0;
   candidateRuns_ = 0;
+  confirmRuns_ = 0;
   confidence_ = 0;
 }
 
@@ -169,14 +171,15 @@ bool TempoTracker::Update() {
   // never through the blend of both that the whole window holds meanwhile.
   if (bpm10_ != 0 && recent.confidence >= kChangeConfidence && !SameTempo(recent.bpm10, bpm10_) &&
       NearTempo(recent.bpm10, bpm10_)) {
-    if (candidate_ != 0 && SameTempo(recent.bpm10, candidate_)) {
+    // A run of readings that agree closely: while the window still holds a blend of both tempos they drift.
+    if (candidate_ != 0 && std::abs(recent.bpm10 - candidate_) <= kRunSpread) {
       ++candidateRuns_;
       candidateSum_ += recent.bpm10;
     } else {
       candidateRuns_ = 1;
       candidateSum_ = recent.bpm10;
+      candidate_ = recent.bpm10;
     }
-    candidate_ = recent.bpm10;
     if (candidateRuns_ < kChangeRuns) return false;
     frames_ = kRecentFrames;
     // Their mean: one short window alone is a few tenths off.
@@ -194,10 +197,14 @@ bool TempoTracker::Update() {
       middle.confidence > whole.confidence && !(bpm10_ != 0 && std::abs(middle.bpm10 - bpm10_) <= 10);
   const Estimate& e = fromMiddle ? middle : whole;
   if (e.confidence < kSureConfidence) return false;
-  // A jump of more than 1 BPM needs two estimates in a row that agree.
+  // A jump of more than 1 BPM needs estimates in a row that agree: two for the first tempo, more to leave a
+  // sure one. A tempo within a DJ's pitch range is left to the last seconds above: the whole window passes
+  // through the blend of both on its way there.
   const bool near = bpm10_ != 0 && std::abs(e.bpm10 - bpm10_) <= 10;
-  const bool confirmed = std::abs(e.bpm10 - lastRaw_) <= 10;
+  confirmRuns_ = std::abs(e.bpm10 - lastRaw_) <= 10 ? confirmRuns_ + 1 : 1;
   lastRaw_ = e.bpm10;
+  const bool confirmed =
+      bpm10_ == 0 ? confirmRuns_ >= 2 : confirmRuns_ >= kChangeRuns && !NearTempo(e.bpm10, bpm10_);
   if (!(near || confirmed)) return false;
   if (fromMiddle && !near) frames_ = kMiddleFrames;  // what came before held no such beat
   const bool changed = e.bpm10 != bpm10_;
