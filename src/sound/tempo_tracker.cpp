@@ -122,7 +122,6 @@ void TempoTracker::Restart() {
   std::fill(lastSpectrum_.begin(), lastSpectrum_.end(), 0.0);
   candidate_ = 0;
   candidateRuns_ = 0;
-  confirmRuns_ = 0;
   confidence_ = 0;
 }
 
@@ -197,14 +196,10 @@ bool TempoTracker::Update() {
       middle.confidence > whole.confidence && !(bpm10_ != 0 && std::abs(middle.bpm10 - bpm10_) <= 10);
   const Estimate& e = fromMiddle ? middle : whole;
   if (e.confidence < kSureConfidence) return false;
-  // A jump of more than 1 BPM needs estimates in a row that agree: two for the first tempo, more to leave a
-  // sure one. A tempo within a DJ's pitch range is left to the last seconds above: the whole window passes
-  // through the blend of both on its way there.
+  // A jump of more than 1 BPM needs two estimates in a row that agree.
   const bool near = bpm10_ != 0 && std::abs(e.bpm10 - bpm10_) <= 10;
-  confirmRuns_ = std::abs(e.bpm10 - lastRaw_) <= 10 ? confirmRuns_ + 1 : 1;
+  const bool confirmed = std::abs(e.bpm10 - lastRaw_) <= 10;
   lastRaw_ = e.bpm10;
-  const bool confirmed =
-      bpm10_ == 0 ? confirmRuns_ >= 2 : confirmRuns_ >= kChangeRuns && !NearTempo(e.bpm10, bpm10_);
   if (!(near || confirmed)) return false;
   if (fromMiddle && !near) frames_ = kMiddleFrames;  // what came before held no such beat
   const bool changed = e.bpm10 != bpm10_;

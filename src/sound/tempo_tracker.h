@@ -65,7 +65,6 @@ class TempoTracker {
   int candidate_ = 0;  // a new tempo the last seconds agree on, not yet taken
   int candidateRuns_ = 0;
   int candidateSum_ = 0;
-  int confirmRuns_ = 0;  // estimates in a row near lastRaw_
 };
 
 }  // namespace vdj
