@@ -12,7 +12,7 @@ packages=(
   xvfb xauth
   libftdi1-dev
   ola libola-dev curl iproute2
-  libasound2-dev alsa-utils sox hydrogen-drumkits libsndfile1-dev
+  libasound2-dev alsa-utils sox hydrogen-drumkits hydrogen lmms libsndfile1-dev
   librtmidi-dev jackd2
   qlcplus-data
   chromium

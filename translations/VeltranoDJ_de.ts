@@ -1328,6 +1328,10 @@ drück mich</translation>
         <translation>halber Sinus 4x</translation>
     </message>
     <message>
+        <source>how clearly the tempo tracker hears a beat; below 40 % it keeps the last sure tempo</source>
+        <translation>wie deutlich die Tempoerkennung einen Beat hört; unter 40 % behält sie das letzte sichere Tempo</translation>
+    </message>
+    <message>
         <source>input gain</source>
         <translation>Eingangsverstärkung</translation>
     </message>

@@ -159,6 +159,14 @@ void AudioAnalyser::CaptureStarted() {
   searchDirection_ = 0;
   searchRun_ = 0;
   settle_ = true;
+  boost_ = 1;
+  boostWait_ = 0;
+}
+
+void AudioAnalyser::BoostUp() {
+  if (boost_ >= kBoostMax || ++boostWait_ < kBoostWait) return;
+  boost_ *= 2;
+  boostWait_ = 0;
 }
 
 int AudioAnalyser::HoldBuffers() const { return PeakDelayBuffers[controls_.PeakDelay - 1]; }
@@ -179,8 +187,11 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
     const double rest = static_cast<double>(std::lrint(samples[0] * gd));
     for (BandFilterState& f : filter_) f = BandFilterState{rest, 0, 0, rest, 0, 0};
   }
+  int lowest = 255, highest = 0;
   for (int i = 0; i < kAudioBufferSamples; ++i) {
-    const double x = static_cast<double>(std::lrint(samples[i] * gd));
+    lowest = std::min<int>(lowest, samples[i]);
+    highest = std::max<int>(highest, samples[i]);
+    const double x = static_cast<double>(std::lrint((128 + (samples[i] - 128) * boost_) * gd));
     for (int j = 0; j < kBandCount; ++j) {
       BandFilterState& f = filter_[j];
       const double cl = cL_[j], ch = cH_[j];
@@ -229,8 +240,9 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
   buffersSeen_ = std::min(buffersSeen_ + 1, kRingLength);
   if (controls_.AutoGain && !levelFound_) {
     // Large steps without the gate until the level is crossed, judged on the part of the ring filled so far;
-    // silence and a constant input (no level at all) leave the gain alone.
-    if (rawSelected > 0) {
+    // silence and a constant input (no level at all) leave the gain alone. A quiet input spans a few steps of
+    // the capture, which a gain below 1 may round away before the band filters: it counts as a level too.
+    if (rawSelected > 0 || highest - lowest >= kLevelSearchSpan) {
       const int mean = ringSum_[sel] / buffersSeen_;
       const int direction = mean > kAutoLevelTarget ? -1 : 1;
       // Found when the level is crossed after a run of steps and lies near it (not music arriving far too
@@ -241,10 +253,21 @@ unsigned AudioAnalyser::AnalyseBuffer(const std::uint8_t* samples) {
       }
       ++searchRun_;
       searchDirection_ = direction;
-      SetGainPosition(gain_ + direction * kLevelSearchStep);
+      // Far below the level (a quiet input) the gain climbs by a share of itself, so that it reaches the top
+      // within a second; the ring's lag cannot carry it past the level from that far below.
+      const bool farBelow = direction > 0 && mean * kLevelFarBelow < kAutoLevelTarget;
+      const int step = farBelow ? std::max(kLevelSearchStep, gain_ / kLevelClimbShare) : kLevelSearchStep;
+      if (!SetGainPosition(gain_ + direction * step) && farBelow) BoostUp();
     }
   } else if (controls_.AutoGain && (!controls_.Gate || amp_[sel] > thresholdLow_[sel])) {
-    SetGainPosition(average_[sel] > kAutoLevelTarget ? gain_ - 1 : gain_ + 1);
+    const bool down = average_[sel] > kAutoLevelTarget;
+    if (!SetGainPosition(down ? gain_ - 1 : gain_ + 1)) {
+      if (!down && amp_[sel] > 0 && average_[sel] * kLevelFarBelow < kAutoLevelTarget) BoostUp();
+      if (down && boost_ > 1 && ++boostWait_ >= kBoostWait) {
+        boost_ /= 2;
+        boostWait_ = 0;
+      }
+    }
   }
 
   for (int k = 0; k < kBeatBands; ++k) {

@@ -26,6 +26,16 @@ inline constexpr int kBandEdgeMaxHz = 6800;
 inline constexpr int kAutoLevelTarget = 80;
 // Gain step per buffer while the auto level searches the input's level (one step once found).
 inline constexpr int kLevelSearchStep = 10;
+// A quiet input whose level stays far below the target with the gain bar at its top is boosted further,
+// doubling once a ring of buffers has shown the last step, up to kBoostMax; it halves again as slowly while
+// the bar is at its bottom and the level above the target.
+inline constexpr int kBoostMax = 16;
+inline constexpr int kBoostWait = kRingLength;
+// Capture steps a buffer must span for the search to run when its band shows nothing (one step is noise).
+inline constexpr int kLevelSearchSpan = 2;
+// Below a quarter of the level the search climbs by a twentieth of the gain per buffer.
+inline constexpr int kLevelFarBelow = 4;
+inline constexpr int kLevelClimbShare = 20;
 // Buffers in one direction before a turn counts as having crossed the level.
 inline constexpr int kLevelSearchRun = 8;
 
@@ -125,6 +135,8 @@ class AudioAnalyser {
   void CaptureStarted();
   // Whether the auto level has found the input's level and moves in single steps behind its gate.
   bool LevelFound() const { return levelFound_; }
+  // The auto level's boost of the input beyond the top of the gain bar (1, 2, 4 .. kBoostMax).
+  int Boost() const { return boost_; }
   // History row 0..9 at index 1..N of the current time window N; index N is the newest.
   int History(int row, int index) const;
 
@@ -154,10 +166,13 @@ class AudioAnalyser {
   std::array<int, kBeatBands> barLevel_{};
   std::array<int, kAnalogBands> smooth_{};
   int currentLevel_ = 0;
+  void BoostUp();
   bool levelFound_ = false;
   int searchDirection_ = 0;  // +1 up, -1 down, 0 not yet moved
   int searchRun_ = 0;        // buffers moved in searchDirection_
   bool settle_ = true;       // the next buffer's first sample sets the filters' resting level
+  int boost_ = 1;            // input boost beyond the gain bar, for inputs too quiet for its top
+  int boostWait_ = 0;        // buffers since the boost last moved
   int buffersSeen_ = 0;      // up to the ring length
   // A ring of the last 4,096 values per row, so a changed time window still ends at the newest value.
   std::array<std::array<std::int32_t, kHistoryCapacity>, kHistoryRows> history_{};

@@ -158,6 +158,12 @@ void BeatManager::TrackerTempo(int bpm10) {
   }
 }
 
+void BeatManager::TrackerConfidence(int confidence) {
+  if (confidence == trackerConfidence_) return;
+  trackerConfidence_ = confidence;
+  out_->StateChanged();
+}
+
 void BeatManager::SetBeatTempo(int bpm10) {
   bpm10 = std::clamp(bpm10, kTempoMin, kTempoMax);
   beatBpm10_ = bpm10;

@@ -59,6 +59,8 @@ class BeatManager {
   void TrackAudioTempo(Stamp10 now);
   // A new estimate of the tempo tracker (BPM x 10); it drives the audio tempo when that is its source.
   void TrackerTempo(int bpm10);
+  // How clearly the tracker hears a beat right now (percent).
+  void TrackerConfidence(int confidence);
   // What drives AudioBpm10 and DetectedBpm10: kTempoFromBeats (the average of the beat intervals)
   // or kTempoFromTracker.
   static constexpr int kTempoFromBeats = 0, kTempoFromTracker = 1;
@@ -111,6 +113,7 @@ class BeatManager {
   int AverageBpm10() const { return averageBpm10_; }
   // The tempo tracker's last estimate; 0 before the first.
   int TrackerBpm10() const { return trackerBpm10_; }
+  int TrackerConfidence() const { return trackerConfidence_; }
   int Preset(int k) const { return presets_[static_cast<std::size_t>(k - 1)]; }
   int AudioCount() const { return audioCount_; }
   int TapCount() const { return tapCount_; }
@@ -144,6 +147,7 @@ class BeatManager {
   int detectedBpm10_ = 1200;
   int averageBpm10_ = 1200;
   int trackerBpm10_ = 0;
+  int trackerConfidence_ = 0;
   int tempoSource_ = kTempoFromTracker;
   std::array<int, 4> presets_{300, 600, 1200, 2500};
   std::array<int, 10> tapTempos_{};

@@ -42,7 +42,10 @@ class SoundToLight {
       if (beatManagerVisible && k == analyser_.SelectedBand()) beats_.AudioBeat(SampleStamp(samplesEnd));
     }
     // The tracker hears the input itself, before the gain, so the auto level does not disturb it.
-    if (tracker_.AddBuffer(samples, kAudioBufferSamples) && beatManagerVisible) beats_.TrackerTempo(tracker_.Bpm10());
+    const bool newTempo = tracker_.AddBuffer(samples, kAudioBufferSamples);
+    if (!beatManagerVisible) return;
+    if (newTempo) beats_.TrackerTempo(tracker_.Bpm10());
+    beats_.TrackerConfidence(tracker_.Confidence());
   }
 
  private:

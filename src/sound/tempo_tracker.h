@@ -18,6 +18,15 @@ class TempoTracker {
   static constexpr int kMinFrames = 520;                   // 3 s before the first estimate
   static constexpr int kUpdateBuffers = 8;                 // an estimate every 8 buffers (0.19 s)
   static constexpr int kLowBpm10 = 800, kHighBpm10 = 1600;  // the octave the answer lies in
+  static constexpr int kRecentFrames = 430;   // 2.5 s: the part of the envelope that shows a change
+  static constexpr int kMiddleFrames = 860;   // 5 s: what the confidence tells of
+  static constexpr int kSureConfidence = 40;  // percent from which an estimate may set the tempo
+
+  // One look at an envelope: the tempo and how clearly the envelope repeats at it (percent, 0: no period).
+  struct Estimate {
+    int bpm10 = 0;
+    int confidence = 0;
+  };
 
   TempoTracker();
 
@@ -27,12 +36,18 @@ class TempoTracker {
   int Bpm10() const { return bpm10_; }
   // Forgets the envelope (a new input); the last estimate stays until a new one exists.
   void Restart();
+  // How clearly the last 5 s of input show a beat, in percent; estimates below kSureConfidence do not
+  // change Bpm10, which keeps the last sure tempo (or stays 0).
+  int Confidence() const { return confidence_; }
 
   // The estimate from an onset envelope at kFrameRate (exposed for tests); 0 when it has no clear period.
   static int EstimateBpm10(const std::vector<double>& envelope);
+  static Estimate EstimateTempo(const std::vector<double>& envelope);
 
  private:
   void Frame();
+  bool Update();
+  std::vector<double> Newest(int frames) const;
 
   std::array<double, kFrame> window_{};
   std::array<double, kFrame> samples_{};  // ring of the newest kFrame samples
@@ -46,6 +61,10 @@ class TempoTracker {
   int buffers_ = 0;
   int bpm10_ = 0;
   int lastRaw_ = 0;  // the last estimate, accepted or not
+  int confidence_ = 0;
+  int candidate_ = 0;  // a new tempo the last seconds agree on, not yet taken
+  int candidateRuns_ = 0;
+  int candidateSum_ = 0;
 };
 
 }  // namespace vdj

@@ -19,11 +19,16 @@ analysis, beat manager and tempo tracker, with the beat manager visible, audio
 on and the auto level's gate box on, and prints
   {"buffers": N, "beats": [[buffer, band], ...], "DetectedBpm10": T,
    "AudioBpm10": T, "AverageBpm10": T, "TempoBpm10": T, "gain": G,
-   "averages": [[buffer, T], ...], "tempos": [[buffer, T], ...]}
+   "averages": [[buffer, T], ...], "tempos": [[buffer, T], ...],
+   "TempoConfidence": C, "confidences": [[buffer, C], ...]}
 DetectedBpm10 is the show's audio tempo, taken from the source that
 "TempoSource" chooses (0 the average of the beat intervals, 1 the tracker);
 AverageBpm10 is that average and TempoBpm10 the tracker's estimate (0: none
 yet); "averages" and "tempos" list each buffer where one of them changed.
+TempoConfidence is how clearly the tracker hears a beat in the last 5 s at the
+end (percent; an estimate below 40 leaves the last tempo, or none, in place);
+"confidences" lists each change of it. Music above 160 BPM is reported at half
+its tempo, as the lights run there.
 FILE is any recording libsndfile reads (WAV, FLAC, OGG, MP3, AIFF...), at any
 rate and channel count; it is mixed down to mono and converted to the 8-bit
 unsigned 44100 Hz stream the capture delivers.
@@ -69,13 +74,17 @@ int RunAnalyse(const Args& args) {
   stl.Beats().ImgButtonAudioLiveClick();
 
   nlohmann::json averages = nlohmann::json::array(), tempos = nlohmann::json::array();
+  nlohmann::json confidences = nlohmann::json::array();
   int average = stl.Beats().AverageBpm10(), tempo = stl.Beats().TrackerBpm10();
+  int confidence = stl.Beats().TrackerConfidence();
   std::uint8_t buf[vdj::kAudioBufferSamples];
   std::int64_t b = 0;
   while (audio.ReadBuffer(buf, sizeof buf)) {
     stl.Bufferfull(buf, b, (b + 1) * vdj::kAudioBufferSamples);
     if (stl.Beats().AverageBpm10() != average) averages.push_back({b, average = stl.Beats().AverageBpm10()});
     if (stl.Beats().TrackerBpm10() != tempo) tempos.push_back({b, tempo = stl.Beats().TrackerBpm10()});
+    if (stl.Beats().TrackerConfidence() != confidence)
+      confidences.push_back({b, confidence = stl.Beats().TrackerConfidence()});
     ++b;
   }
 
@@ -89,6 +98,8 @@ int RunAnalyse(const Args& args) {
   out["gain"] = stl.Analyser().GainPosition();
   out["averages"] = std::move(averages);
   out["tempos"] = std::move(tempos);
+  out["TempoConfidence"] = stl.Beats().TrackerConfidence();
+  out["confidences"] = std::move(confidences);
   std::cout << out.dump() << "\n";
   return 0;
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "sound/tempo_tracker.h"
+
 namespace vdj {
 
 void TempoDisplay::mousePressEvent(QMouseEvent* e) { pressAt_ = e->pos(); }
@@ -66,6 +68,11 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   LabelTracker->setObjectName(QStringLiteral("LabelTracker"));
   LabelTracker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelTracker->setToolTip(tr("tempo found by the tempo tracker"));
+  LabelConfidence = new QLabel(this);
+  LabelConfidence->setObjectName(QStringLiteral("LabelConfidence"));
+  LabelConfidence->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LabelConfidence->setToolTip(
+      tr("how clearly the tempo tracker hears a beat; below 40 % it keeps the last sure tempo"));
   ManBeatTimer = new HighResTimer(this);
   ManBeatTimer->setInterval(500);
   ButtonLink = new QPushButton("Link", this);
@@ -100,7 +107,8 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   }
   grid->addWidget(XButtonLED4, 5, 0, 1, 2);
   grid->addWidget(XButtonLED1, 5, 2, 1, 2);
-  grid->addWidget(CheckTracker, 6, 0, 1, 3);
+  grid->addWidget(CheckTracker, 6, 0, 1, 2);
+  grid->addWidget(LabelConfidence, 6, 2);
   grid->addWidget(LabelTracker, 6, 3);
   grid->addWidget(ButtonLink, 7, 0, 1, 2);
   grid->addWidget(ButtonMidiClock, 7, 2, 1, 2);
@@ -272,6 +280,11 @@ void TBeatManForm::Refresh() {
   CheckTracker->setChecked(beats_.AudioTempoMethod() == BeatManager::kTempoFromTracker);
   LabelTracker->setText(beats_.TrackerBpm10() > 0 ? QString::fromStdString(TempoText(beats_.TrackerBpm10()))
                                                   : QStringLiteral("---.-"));
+  const int confidence = beats_.TrackerConfidence();
+  LabelConfidence->setText(QStringLiteral("%1 %").arg(confidence));
+  // Grey while the tracker is unsure: the tempo beside it is then the last sure one (or none).
+  const QString look = QLatin1String(confidence >= TempoTracker::kSureConfidence ? "" : "color:gray;");
+  if (LabelConfidence->styleSheet() != look) LabelConfidence->setStyleSheet(look);
 }
 
 }  // namespace vdj

@@ -73,6 +73,7 @@ class TBeatManForm : public QWidget {
   QPushButton* XButtonLED1;  // "Tab-Synchron"
   QCheckBox* CheckTracker;   // the tempo tracker drives the audio tempo (else the beat average)
   QLabel* LabelTracker;      // the tracker's tempo, "---.-" before its first estimate
+  QLabel* LabelConfidence;   // how clearly the tracker hears a beat, in percent
   HighResTimer* ManBeatTimer;
   QPushButton* ButtonLink;  // joins and leaves the Link session
   QPushButton* ButtonMidiClock;  // follows the clock of a MIDI input chosen from its menu

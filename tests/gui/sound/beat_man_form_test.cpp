@@ -88,6 +88,14 @@ void BeatManFormTest::audioButtonSwitchesTheClockOnAndAudioGroupsFollowAudioBeat
   beats.TrackerTempo(1290);
   QCOMPARE(beats.DetectedBpm10(), 1283);
   QCOMPARE(form.LabelTracker->text(), QString("129.0"));
+  // Its confidence shows beside it, grey while too low to set a tempo.
+  beats.TrackerConfidence(72);
+  QCOMPARE(form.LabelConfidence->text(), QString("72 %"));
+  QVERIFY(!form.LabelConfidence->styleSheet().contains("gray"));
+  beats.TrackerConfidence(12);
+  QCOMPARE(form.LabelConfidence->text(), QString("12 %"));
+  QVERIFY(form.LabelConfidence->styleSheet().contains("gray"));
+  QCOMPARE(form.LabelTracker->text(), QString("129.0"));
   QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
   QVERIFY(!beats.AudioLive());
   QVERIFY(form.LabelAudioIn->styleSheet().contains("red"));
