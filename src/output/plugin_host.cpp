@@ -3,9 +3,13 @@
 
 #include <dlfcn.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,17 +51,69 @@ bool Accepted(const PluginSlot& s) {
 
 }  // namespace
 
+// While a plug-in is new, each call into it is marked in a byte shared with the note file, so
+// that a death inside the call names that plug-in and no other.
 class PluginHost::SlotOutput : public OutputSink {
  public:
-  SlotOutput(DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone) : fn_(fn), frameDone_(frameDone) {}
-  void SendData(int channel, int value) override { fn_(channel, value, 0, 0, kEmptyText); }
+  SlotOutput(PluginHost& host, int slot, DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone)
+      : host_(host), slot_(slot), fn_(fn), frameDone_(frameDone) {}
+
+  void StartTrial(volatile unsigned char* marker, std::chrono::milliseconds length) {
+    marker_ = marker;
+    trialLength_ = length;
+    onTrial_ = true;
+  }
+  void EndTrial() {
+    onTrial_ = false;
+    marker_ = nullptr;
+  }
+  bool OnTrial() const { return onTrial_; }
+  int Slot() const { return slot_; }
+
+  void SendData(int channel, int value) override {
+    if (!onTrial_) {
+      fn_(channel, value, 0, 0, kEmptyText);
+      return;
+    }
+    Sent();
+    Enter();
+    fn_(channel, value, 0, 0, kEmptyText);
+    Leave();
+  }
   void FrameDone() override {
-    if (frameDone_) frameDone_();
+    if (onTrial_) Sent();
+    if (frameDone_) {
+      Enter();
+      frameDone_();
+      Leave();
+    }
+    // The trial ends between calls, never inside one.
+    if (onTrial_ && std::chrono::steady_clock::now() - firstSent_ >= trialLength_) host_.EndTrial(slot_);
   }
 
  private:
+  void Sent() {
+    if (!sending_) {
+      sending_ = true;
+      firstSent_ = std::chrono::steady_clock::now();
+    }
+  }
+  void Enter() {
+    if (marker_) *marker_ = static_cast<unsigned char>(slot_ + 1);
+  }
+  void Leave() {
+    if (marker_) *marker_ = 0;
+  }
+
+  PluginHost& host_;
+  int slot_;
   DLL_Senddata_fn fn_;
   DLL_FrameDone_fn frameDone_;
+  bool onTrial_ = false;
+  bool sending_ = false;
+  std::chrono::steady_clock::time_point firstSent_;
+  std::chrono::milliseconds trialLength_{0};
+  volatile unsigned char* marker_ = nullptr;
 };
 
 PluginHost::PluginHost(Arr1<u8, kStatusFlags>& statusFlags, HostLanguage language)
@@ -74,44 +130,158 @@ std::string PluginHost::ErrorText(HostLanguage language) {
          "USB to DMX drivers outdated version,fixes the problem and start the program again!";
 }
 
-std::string PluginHost::CrashedText(const std::string& path, HostLanguage language) {
-  if (language == HostLanguage::German)
-    return "Plug-in " + path +
-           " wurde nicht geladen: das Programm brach beim Laden dieser Datei bei einem früheren Start ab. "
-           "Ersetze oder entferne die Datei.";
+std::string PluginHost::CrashedText(const std::string& path, HostLanguage language, CrashKind kind) {
+  if (language == HostLanguage::German) {
+    switch (kind) {
+      case CrashKind::Loading:
+        return "Plug-in " + path +
+               " wurde nicht geladen: das Programm brach beim Laden dieser Datei bei einem früheren Start ab. "
+               "Ersetze oder entferne die Datei.";
+      case CrashKind::Sending:
+        return "Plug-in " + path +
+               " wurde nicht geladen: das Programm brach bei einem früheren Start in diesem Plug-in ab, während es "
+               "Daten sendete. Ersetze oder entferne die Datei.";
+      case CrashKind::FirstSeconds:
+        return "Plug-in " + path +
+               " wurde nicht geladen: das Programm brach bei einem früheren Start in den ersten Sekunden ab, in "
+               "denen dieses Plug-in Daten sendete. Ersetze oder entferne die Datei.";
+    }
+  }
+  switch (kind) {
+    case CrashKind::Loading: break;
+    case CrashKind::Sending:
+      return "Plug-in " + path +
+             " was not loaded: the program broke off inside this plug-in while it was sending, at an earlier start. "
+             "Replace or remove the file.";
+    case CrashKind::FirstSeconds:
+      return "Plug-in " + path +
+             " was not loaded: the program broke off in the first seconds this plug-in was sending, at an earlier "
+             "start. Replace or remove the file.";
+  }
   return "Plug-in " + path +
          " was not loaded: the program broke off while loading this file at an earlier start. "
          "Replace or remove the file.";
 }
 
-// The guard file: one line "loading<TAB>identity" while a plug-in loads, and one line
-// "crashed<TAB>identity" for every plug-in that was loading when the program died.
-struct PluginHost::GuardState {
-  std::vector<std::string> crashed;
+std::string PluginHost::NotLoadedText(const std::string& path, const std::string& reason, HostLanguage language) {
+  if (language == HostLanguage::German) return "Plug-in " + path + " wurde nicht geladen: " + reason;
+  return "Plug-in " + path + " was not loaded: " + reason;
+}
 
-  static GuardState Read(const std::filesystem::path& file) {
-    GuardState g;
+// The note file: "loading<TAB>identity" while a plug-in loads; "trial<TAB>slot<TAB>identity" for
+// each new plug-in until it has sent for a while; "crashed<TAB>identity" (and "crashed-sending",
+// "crashed-new") for every plug-in the program died with. A one-byte file beside it holds the
+// slot + 1 of the new plug-in being called, 0 between calls.
+struct PluginHost::GuardState {
+  std::filesystem::path file;
+  std::vector<std::pair<CrashKind, std::string>> crashed;
+  std::string loading;
+  std::vector<std::pair<int, std::string>> trial;
+  volatile unsigned char* marker = nullptr;
+
+  GuardState(std::filesystem::path f) : file(std::move(f)) {}
+  ~GuardState() {
+    if (marker) ::munmap(const_cast<unsigned char*>(marker), 1);
+  }
+  GuardState(const GuardState&) = delete;
+  GuardState& operator=(const GuardState&) = delete;
+
+  std::filesystem::path MarkerFile() const { return file.string() + ".calling"; }
+
+  // Reads what an earlier run left: notes of a run that ended normally are gone; any other is a crash.
+  void ReadEarlierRun() {
+    std::vector<std::pair<int, std::string>> wasNew;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
       const auto tab = line.find('\t');
       if (tab == std::string::npos) continue;
       const std::string kind = line.substr(0, tab);
-      // A note left by a load that never ended is a crash; a file changed since is tried again.
-      const std::string id = line.substr(tab + 1);
-      if ((kind == "crashed" || kind == "loading") && Identity(id.substr(0, id.find('\t'))) == id)
-        g.crashed.push_back(id);
+      std::string id = line.substr(tab + 1);
+      int slot = -1;
+      if (kind == "trial") {
+        const auto tab2 = id.find('\t');
+        if (tab2 == std::string::npos) continue;
+        slot = std::atoi(id.substr(0, tab2).c_str());
+        id = id.substr(tab2 + 1);
+      }
+      // A file changed since is tried again.
+      if (Identity(id.substr(0, id.find('\t'))) != id) continue;
+      if (kind == "crashed" || kind == "loading") crashed.emplace_back(CrashKind::Loading, id);
+      else if (kind == "crashed-sending") crashed.emplace_back(CrashKind::Sending, id);
+      else if (kind == "crashed-new") crashed.emplace_back(CrashKind::FirstSeconds, id);
+      else if (kind == "trial") wasNew.emplace_back(slot, id);
     }
-    return g;
+    if (wasNew.empty()) return;
+    unsigned char calling = 0;
+    if (std::ifstream m(MarkerFile(), std::ios::binary); m) m.read(reinterpret_cast<char*>(&calling), 1);
+    const auto inCall = std::find_if(wasNew.begin(), wasNew.end(), [&](const auto& t) { return t.first + 1 == calling; });
+    if (calling != 0 && inCall != wasNew.end()) {
+      crashed.emplace_back(CrashKind::Sending, inCall->second);
+    } else {
+      // Not inside a call (a plug-in's own thread, or the program itself): every new one is suspect.
+      for (const auto& t : wasNew) crashed.emplace_back(CrashKind::FirstSeconds, t.second);
+    }
   }
-  bool Write(const std::filesystem::path& file, const std::string& loading) const {
+
+  const std::pair<CrashKind, std::string>* Crashed(const std::string& id) const {
+    for (const auto& c : crashed)
+      if (c.second == id) return &c;
+    return nullptr;
+  }
+
+  bool Write() const {
     std::string text;
-    for (const auto& c : crashed) text += "crashed\t" + c + "\n";
+    for (const auto& [kind, id] : crashed)
+      text += std::string(kind == CrashKind::Loading ? "crashed" : kind == CrashKind::Sending ? "crashed-sending"
+                                                                                               : "crashed-new") +
+              "\t" + id + "\n";
     if (!loading.empty()) text += "loading\t" + loading + "\n";
+    for (const auto& [slot, id] : trial) text += "trial\t" + std::to_string(slot) + "\t" + id + "\n";
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     return WriteFileSafely(file.string(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   }
+
+  // The shared byte; without it (a read-only folder) a death outside loading blames every new plug-in.
+  volatile unsigned char* Marker() {
+    if (marker) return marker;
+    const int fd = ::open(MarkerFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    const char zero = 0;
+    void* map = MAP_FAILED;
+    if (::pwrite(fd, &zero, 1, 0) == 1) map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map != MAP_FAILED) marker = static_cast<volatile unsigned char*>(map);
+    return marker;
+  }
 };
+
+PluginHost::GuardState& PluginHost::Guard() {
+  if (!guard_) {
+    guard_ = std::make_unique<GuardState>(guardFile_);
+    guard_->ReadEarlierRun();
+    guard_->Write();
+  }
+  return *guard_;
+}
+
+void PluginHost::EndTrial(int slot) {
+  for (auto& o : outputs_)
+    if (o->Slot() == slot) o->EndTrial();
+  if (!guard_) return;
+  auto& t = guard_->trial;
+  const auto before = t.size();
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const auto& e) { return e.first == slot; }), t.end());
+  if (t.size() != before) guard_->Write();
+}
+
+void PluginHost::EndTrials() {
+  for (auto& o : outputs_) o->EndTrial();
+  if (guard_ && !guard_->trial.empty()) {
+    guard_->trial.clear();
+    guard_->Write();
+  }
+}
 
 std::vector<PluginGridRow> PluginHost::LoadPlugins(const std::filesystem::path& programDir) {
   LoadPluginFolder(programDir / "Plugin");
@@ -136,7 +306,9 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
   std::string why;
   switch (CheckPluginImage(path, &why)) {
     case PluginImage::NotElf:
-      return;  // the loader could not load it either: skipped without a word
+      // Other files (a read-me) may lie beside the plug-ins; one named as a plug-in is a mistake.
+      if (path.extension() == ".so") Raise(NotLoadedText(path.string(), why, language_));
+      return;
     case PluginImage::Unfit:
       Raise(NotCompatibleText(path.string()));
       return;
@@ -147,17 +319,27 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
     LoadChecked(path);
     return;
   }
-  GuardState guard = GuardState::Read(guardFile_);
+  GuardState& guard = Guard();
   const std::string id = Identity(path);
-  if (std::find(guard.crashed.begin(), guard.crashed.end(), id) != guard.crashed.end()) {
-    Raise(CrashedText(path.string(), language_));
-    guard.Write(guardFile_, {});
+  if (const auto* crashed = guard.Crashed(id)) {
+    Raise(CrashedText(path.string(), language_, crashed->first));
     return;
   }
   // Written before the loader runs: if the plug-in takes the process down, the note stays.
-  guard.Write(guardFile_, id);
+  guard.loading = id;
+  guard.Write();
+  const int k = pluginCount_;
   LoadChecked(path);
-  guard.Write(guardFile_, {});
+  guard.loading.clear();
+  // A new plug-in stays under the note until it has sent for a while.
+  if (pluginCount_ == k + 1 && slots_[static_cast<std::size_t>(k)].Activated) {
+    for (auto& o : outputs_)
+      if (o->Slot() == k) {
+        o->StartTrial(guard.Marker(), sendTrial_);
+        guard.trial.emplace_back(k, id);
+      }
+  }
+  guard.Write();
 }
 
 void PluginHost::LoadChecked(const std::filesystem::path& path) {
@@ -166,10 +348,16 @@ void PluginHost::LoadChecked(const std::filesystem::path& path) {
   const std::string pathText = path.string();
 
   void* handle = dlopen(pathText.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle != nullptr) {
+  if (handle == nullptr) {
+    // The loader's text names what is wrong, e.g. a library the plug-in needs that is missing.
+    const char* err = dlerror();
+    std::string reason = err ? err : "the loader refused it";
+    if (reason.starts_with(pathText + ": ")) reason.erase(0, pathText.size() + 2);
+    Raise(NotLoadedText(pathText, reason, language_));
+  } else {
     for (int j = 0; j < k; ++j) {
       if (slots_[static_cast<std::size_t>(j)].Handle == handle) {
-        Raise(AlreadyInstalledText());
+        Raise(AlreadyInstalledText() + "\n" + pathText + " = " + slots_[static_cast<std::size_t>(j)].Path);
         dlclose(handle);  // drops only the extra reference
         return;
       }
@@ -210,7 +398,7 @@ void PluginHost::LoadChecked(const std::filesystem::path& path) {
         slot.Activated = true;
         slot.Deactivate = reinterpret_cast<DLL_Deactivate_fn>(dlsym(handle, "DLL_Deactivate"));
         slot.FrameDone = reinterpret_cast<DLL_FrameDone_fn>(dlsym(handle, "DLL_FrameDone"));
-        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData, slot.FrameDone));
+        outputs_.push_back(std::make_unique<SlotOutput>(*this, k, slot.SendData, slot.FrameDone));
       }
       pluginCount_ = k + 1;
     }
@@ -220,16 +408,22 @@ void PluginHost::LoadChecked(const std::filesystem::path& path) {
 
 void PluginHost::CheckSet() {
   if (pluginCount_ <= 0) return;
+  std::string which;
   for (int k = 0; k < pluginCount_; ++k) {
     const PluginSlot& s = slots_[static_cast<std::size_t>(k)];
-    if (s.Handle != nullptr && !Accepted(s)) {
-      Raise(ErrorText(language_));
-      statusFlags_[10] = 0;
-      pluginCount_ = -1;
-      Shutdown();  // the accepted ones will receive nothing until the next start
-      return;
-    }
+    if (s.Handle == nullptr || Accepted(s)) continue;
+    if (language_ == HostLanguage::German)
+      which += "\n\nPlug-in " + s.Path + ": Gruppe \"" + s.PluginGroup + "\", Versionskennung \"" +
+               s.PluginVersionId + "\" (benötigt: \"" VDJ_PLUGIN_GROUP "\", \"" VDJ_PLUGIN_VERSION_ID "\")";
+    else
+      which += "\n\nPlug-in " + s.Path + ": group \"" + s.PluginGroup + "\", version identifier \"" +
+               s.PluginVersionId + "\" (needed: \"" VDJ_PLUGIN_GROUP "\", \"" VDJ_PLUGIN_VERSION_ID "\")";
   }
+  if (which.empty()) return;
+  Raise(ErrorText(language_) + which);
+  statusFlags_[10] = 0;
+  pluginCount_ = -1;
+  Shutdown();  // the accepted ones will receive nothing until the next start
 }
 
 std::vector<PluginGridRow> PluginHost::FillPluginGrid() const {
@@ -276,6 +470,8 @@ void PluginHost::DetachFrom(Engine& engine) {
 }
 
 void PluginHost::Shutdown() {
+  // Stopped on purpose: nothing went wrong with the new ones.
+  EndTrials();
   for (PluginSlot& s : slots_) {
     if (s.Handle == nullptr || !s.Activated) continue;
     if (s.Deactivate != nullptr) s.Deactivate();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,10 +59,14 @@ class PluginHost {
   PluginHost& operator=(const PluginHost&) = delete;
 
   void SetLanguage(HostLanguage language) { language_ = language; }
-  // A file where the host notes the plug-in it is loading. A plug-in that was being loaded when
-  // the program died is skipped, with a message, at every later start until the file changes.
-  // Empty (the default): no such note.
+  // A file where the host notes the plug-in it is loading, and each new plug-in until it has sent
+  // for a while. A plug-in that was loading, or was new and sending, when the program died is
+  // skipped, with a message, at every later start until the file changes. Empty (the default):
+  // no such note. Set it before loading.
   void SetLoadGuardFile(std::filesystem::path file) { guardFile_ = std::move(file); }
+  // How long a plug-in stays under the note once it sends.
+  void SetSendTrial(std::chrono::milliseconds trial) { sendTrial_ = trial; }
+  static constexpr std::chrono::milliseconds kSendTrial{5000};
 
   // LoadPlugins: every regular file of programDir/Plugin/, in name order, then the grid rows.
   std::vector<PluginGridRow> LoadPlugins(const std::filesystem::path& programDir);
@@ -94,7 +99,13 @@ class PluginHost {
   static std::string ErrorText(HostLanguage language);
   static std::string AlreadyInstalledText() { return "Plugin already install !!!"; }
   static std::string NotCompatibleText(const std::string& path) { return "DLL " + path + " not compatible!"; }
-  static std::string CrashedText(const std::string& path, HostLanguage language);
+  // A plug-in the program died with at an earlier start: while loading it, inside one of its
+  // calls while sending, or in the first seconds it sent (perhaps on its own thread).
+  enum class CrashKind { Loading, Sending, FirstSeconds };
+  static std::string CrashedText(const std::string& path, HostLanguage language,
+                                 CrashKind kind = CrashKind::Loading);
+  // A file the loader cannot take; `reason` is the loader's or the check's own text.
+  static std::string NotLoadedText(const std::string& path, const std::string& reason, HostLanguage language);
 
  private:
   class SlotOutput;
@@ -102,6 +113,9 @@ class PluginHost {
   void CheckSet();
   void LoadChecked(const std::filesystem::path& path);
   void Raise(std::string text) { messages_.push_back({std::move(text)}); }
+  GuardState& Guard();
+  void EndTrial(int slot);
+  void EndTrials();
 
   Arr1<u8, kStatusFlags>& statusFlags_;
   HostLanguage language_;
@@ -110,6 +124,8 @@ class PluginHost {
   std::vector<PluginMessage> messages_;
   std::vector<std::unique_ptr<SlotOutput>> outputs_;
   std::filesystem::path guardFile_;
+  std::chrono::milliseconds sendTrial_ = kSendTrial;
+  std::unique_ptr<GuardState> guard_;
 };
 
 }  // namespace vdj
