@@ -399,7 +399,9 @@ TEST_F(ImportQxf, HostileFilesAreRefusedCleanly) {
       {"unknown entity", "<FixtureDefinition><Model>&nbsp;</Model></FixtureDefinition>"},
       {"external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM '/etc/hostname'>]><FixtureDefinition><Model>&e;</Model></FixtureDefinition>"},
       {"entity of an external DTD", "<!DOCTYPE x SYSTEM '/etc/hostname'><FixtureDefinition><Model>&e;</Model></FixtureDefinition>"},
-      {"parameter entity", "<!DOCTYPE x [<!ENTITY % p SYSTEM '/etc/hostname'> %p;]><FixtureDefinition/>"},
+      {"parameter entity", "<!DOCTYPE x [<!ENTITY % p SYSTEM '/etc/hostname'> %p;]><FixtureDefinition><Model>m</Model>"
+                           "<Channel Name='D' Preset='IntensityDimmer'/><Mode Name='m'><Channel Number='0'>D</Channel>"
+                           "</Mode></FixtureDefinition>"},
       {"huge character reference", "<FixtureDefinition><Model>&#99999999999999999999;</Model></FixtureDefinition>"},
       {"other root", "<svg><g/></svg>"},
       {"two roots", "<FixtureDefinition/><FixtureDefinition/>"},
@@ -412,6 +414,7 @@ TEST_F(ImportQxf, HostileFilesAreRefusedCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove(dir / "bad.VTDJ");
     Write("bad.qxf", c.text);
     const ToolResult r = Tool("device import-qxf " + Path("bad.qxf") + " -o " + Path("bad.VTDJ"));
     ASSERT_TRUE(WIFEXITED(r.status)) << "ended by a signal";
