@@ -51,8 +51,10 @@ bool Accepted(const PluginSlot& s) {
 
 }  // namespace
 
-// While a plug-in is new, each call into it is marked in a byte shared with the note file, so
-// that a death inside the call names that plug-in and no other.
+// A new plug-in is watched in two ways. In its first seconds of running (ticks, data or its own
+// threads) any death of the program is laid at its door. Until it has had data for as long, each
+// call into it is marked in a byte shared with the note file, so that a death inside the call
+// names that plug-in and no other, even when the show sends its first data late.
 class PluginHost::SlotOutput : public OutputSink {
  public:
   SlotOutput(PluginHost& host, int slot, DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone)
@@ -62,12 +64,12 @@ class PluginHost::SlotOutput : public OutputSink {
     marker_ = marker;
     trialLength_ = length;
     onTrial_ = true;
+    young_ = true;
   }
   void EndTrial() {
     onTrial_ = false;
     marker_ = nullptr;
   }
-  bool OnTrial() const { return onTrial_; }
   int Slot() const { return slot_; }
 
   void SendData(int channel, int value) override {
@@ -75,29 +77,37 @@ class PluginHost::SlotOutput : public OutputSink {
       fn_(channel, value, 0, 0, kEmptyText);
       return;
     }
-    Sent();
+    if (!hadData_) {
+      hadData_ = true;
+      firstData_ = std::chrono::steady_clock::now();
+    }
     Enter();
     fn_(channel, value, 0, 0, kEmptyText);
     Leave();
   }
   void FrameDone() override {
-    if (onTrial_) Sent();
     if (frameDone_) {
       Enter();
       frameDone_();
       Leave();
     }
-    // The trial ends between calls, never inside one.
-    if (onTrial_ && std::chrono::steady_clock::now() - firstSent_ >= trialLength_) host_.EndTrial(slot_);
+    if (!onTrial_) return;
+    // The trial changes between calls, never inside one.
+    const auto now = std::chrono::steady_clock::now();
+    if (!running_) {
+      running_ = true;
+      started_ = now;
+    }
+    const bool pastFirstSeconds = now - started_ >= trialLength_;
+    if (pastFirstSeconds && hadData_ && now - firstData_ >= trialLength_) {
+      host_.EndTrial(slot_);
+    } else if (pastFirstSeconds && young_) {
+      young_ = false;
+      host_.TrialAwaitsData(slot_);
+    }
   }
 
  private:
-  void Sent() {
-    if (!sending_) {
-      sending_ = true;
-      firstSent_ = std::chrono::steady_clock::now();
-    }
-  }
   void Enter() {
     if (marker_) *marker_ = static_cast<unsigned char>(slot_ + 1);
   }
@@ -110,8 +120,10 @@ class PluginHost::SlotOutput : public OutputSink {
   DLL_Senddata_fn fn_;
   DLL_FrameDone_fn frameDone_;
   bool onTrial_ = false;
-  bool sending_ = false;
-  std::chrono::steady_clock::time_point firstSent_;
+  bool young_ = false;
+  bool running_ = false;
+  bool hadData_ = false;
+  std::chrono::steady_clock::time_point started_, firstData_;
   std::chrono::milliseconds trialLength_{0};
   volatile unsigned char* marker_ = nullptr;
 };
@@ -169,14 +181,20 @@ std::string PluginHost::NotLoadedText(const std::string& path, const std::string
 }
 
 // The note file: "loading<TAB>identity" while a plug-in loads; "trial<TAB>slot<TAB>identity" for
-// each new plug-in until it has sent for a while; "crashed<TAB>identity" (and "crashed-sending",
-// "crashed-new") for every plug-in the program died with. A one-byte file beside it holds the
-// slot + 1 of the new plug-in being called, 0 between calls.
+// each new plug-in in its first seconds, then "waiting<TAB>slot<TAB>identity" until it has had
+// data for as long; "crashed<TAB>identity" (and "crashed-sending", "crashed-new") for every plug-in
+// the program died with. A one-byte file beside it holds the slot + 1 of the new plug-in being
+// called, 0 between calls.
 struct PluginHost::GuardState {
   std::filesystem::path file;
   std::vector<std::pair<CrashKind, std::string>> crashed;
   std::string loading;
-  std::vector<std::pair<int, std::string>> trial;
+  struct Trial {
+    int slot;
+    std::string id;
+    bool young;  // in its first seconds
+  };
+  std::vector<Trial> trial;
   volatile unsigned char* marker = nullptr;
 
   GuardState(std::filesystem::path f) : file(std::move(f)) {}
@@ -190,7 +208,7 @@ struct PluginHost::GuardState {
 
   // Reads what an earlier run left: notes of a run that ended normally are gone; any other is a crash.
   void ReadEarlierRun() {
-    std::vector<std::pair<int, std::string>> wasNew;
+    std::vector<Trial> wasNew;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
       const auto tab = line.find('\t');
@@ -198,7 +216,7 @@ struct PluginHost::GuardState {
       const std::string kind = line.substr(0, tab);
       std::string id = line.substr(tab + 1);
       int slot = -1;
-      if (kind == "trial") {
+      if (kind == "trial" || kind == "waiting") {
         const auto tab2 = id.find('\t');
         if (tab2 == std::string::npos) continue;
         slot = std::atoi(id.substr(0, tab2).c_str());
@@ -209,17 +227,19 @@ struct PluginHost::GuardState {
       if (kind == "crashed" || kind == "loading") crashed.emplace_back(CrashKind::Loading, id);
       else if (kind == "crashed-sending") crashed.emplace_back(CrashKind::Sending, id);
       else if (kind == "crashed-new") crashed.emplace_back(CrashKind::FirstSeconds, id);
-      else if (kind == "trial") wasNew.emplace_back(slot, id);
+      else if (kind == "trial" || kind == "waiting") wasNew.push_back({slot, id, kind == "trial"});
     }
     if (wasNew.empty()) return;
     unsigned char calling = 0;
     if (std::ifstream m(MarkerFile(), std::ios::binary); m) m.read(reinterpret_cast<char*>(&calling), 1);
-    const auto inCall = std::find_if(wasNew.begin(), wasNew.end(), [&](const auto& t) { return t.first + 1 == calling; });
+    const auto inCall = std::find_if(wasNew.begin(), wasNew.end(), [&](const Trial& t) { return t.slot + 1 == calling; });
     if (calling != 0 && inCall != wasNew.end()) {
-      crashed.emplace_back(CrashKind::Sending, inCall->second);
+      crashed.emplace_back(CrashKind::Sending, inCall->id);
     } else {
-      // Not inside a call (a plug-in's own thread, or the program itself): every new one is suspect.
-      for (const auto& t : wasNew) crashed.emplace_back(CrashKind::FirstSeconds, t.second);
+      // Not inside a call (a plug-in's own thread, or the program itself): every one in its first
+      // seconds is suspect.
+      for (const Trial& t : wasNew)
+        if (t.young) crashed.emplace_back(CrashKind::FirstSeconds, t.id);
     }
   }
 
@@ -236,7 +256,8 @@ struct PluginHost::GuardState {
                                                                                                : "crashed-new") +
               "\t" + id + "\n";
     if (!loading.empty()) text += "loading\t" + loading + "\n";
-    for (const auto& [slot, id] : trial) text += "trial\t" + std::to_string(slot) + "\t" + id + "\n";
+    for (const Trial& t : trial)
+      text += std::string(t.young ? "trial" : "waiting") + "\t" + std::to_string(t.slot) + "\t" + t.id + "\n";
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     return WriteFileSafely(file.string(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -271,8 +292,15 @@ void PluginHost::EndTrial(int slot) {
   if (!guard_) return;
   auto& t = guard_->trial;
   const auto before = t.size();
-  t.erase(std::remove_if(t.begin(), t.end(), [&](const auto& e) { return e.first == slot; }), t.end());
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const GuardState::Trial& e) { return e.slot == slot; }), t.end());
   if (t.size() != before) guard_->Write();
+}
+
+void PluginHost::TrialAwaitsData(int slot) {
+  if (!guard_) return;
+  for (auto& t : guard_->trial)
+    if (t.slot == slot) t.young = false;
+  guard_->Write();
 }
 
 void PluginHost::EndTrials() {
@@ -336,7 +364,7 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
     for (auto& o : outputs_)
       if (o->Slot() == k) {
         o->StartTrial(guard.Marker(), sendTrial_);
-        guard.trial.emplace_back(k, id);
+        guard.trial.push_back({k, id, true});
       }
   }
   guard.Write();

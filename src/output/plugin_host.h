@@ -59,12 +59,12 @@ class PluginHost {
   PluginHost& operator=(const PluginHost&) = delete;
 
   void SetLanguage(HostLanguage language) { language_ = language; }
-  // A file where the host notes the plug-in it is loading, and each new plug-in until it has sent
-  // for a while. A plug-in that was loading, or was new and sending, when the program died is
-  // skipped, with a message, at every later start until the file changes. Empty (the default):
-  // no such note. Set it before loading.
+  // A file where the host notes the plug-in it is loading, and each new plug-in until it has run
+  // and had data for a while. A plug-in that was loading, or that the program died inside of, or
+  // that was in its first seconds when the program died, is skipped, with a message, at every
+  // later start until the file changes. Empty (the default): no such note. Set it before loading.
   void SetLoadGuardFile(std::filesystem::path file) { guardFile_ = std::move(file); }
-  // How long a plug-in stays under the note once it sends.
+  // The "first seconds": of running, and of having data.
   void SetSendTrial(std::chrono::milliseconds trial) { sendTrial_ = trial; }
   static constexpr std::chrono::milliseconds kSendTrial{5000};
 
@@ -115,6 +115,7 @@ class PluginHost {
   void Raise(std::string text) { messages_.push_back({std::move(text)}); }
   GuardState& Guard();
   void EndTrial(int slot);
+  void TrialAwaitsData(int slot);
   void EndTrials();
 
   Arr1<u8, kStatusFlags>& statusFlags_;

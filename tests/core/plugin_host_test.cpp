@@ -441,7 +441,7 @@ namespace {
 // One start of the console's plug-in set-up with the note file, in a child process as the program
 // would run; `run` drives the loaded host. Returns the child's wait status.
 int StartInChild(const fs::path& folder, const fs::path& guard, std::chrono::milliseconds trial,
-                 const std::function<void(PluginHost&, Engine&)>& run) {
+                 const std::function<void(PluginHost&, Engine&, Show&)>& run) {
   const pid_t child = fork();
   if (child == 0) {
     Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
@@ -453,7 +453,7 @@ int StartInChild(const fs::path& folder, const fs::path& guard, std::chrono::mil
       h.SetSendTrial(trial);
       h.LoadPluginFolder(folder);
       h.AttachTo(engine);
-      run(h, engine);
+      run(h, engine, *show);
       h.DetachFrom(engine);
     }
     _exit(0);
@@ -489,6 +489,12 @@ Start StartAgain(const fs::path& folder, const fs::path& guard, HostLanguage lan
 
 bool Crashed(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
+// The show of SwitchShow with nothing patched: the plug-ins get ticks but no data.
+void Unpatch(Show& show) {
+  show.Project().SwitchChannels[1].DmxChannel = 0;
+  show.Project().SwitchChannels[2].DmxChannel = 0;
+}
+
 }  // namespace
 
 // A plug-in that takes the program down inside DLL_Senddata is skipped at the next start with its
@@ -500,7 +506,7 @@ TEST_F(HostFixture, PluginThatCrashedWhileSendingIsSkippedAtTheNextStart) {
   const fs::path guard = folder.dir() / "state" / "plugin-load-guard";
 
   const int status = StartInChild(folder.dir(), guard, PluginHost::kSendTrial,
-                                  [](PluginHost&, Engine& engine) { Ticks(engine, std::chrono::seconds(3)); });
+                                  [](PluginHost&, Engine& engine, Show&) { Ticks(engine, std::chrono::seconds(3)); });
   ASSERT_TRUE(Crashed(status)) << "the crashing plug-in did not crash";
 
   for (const auto language : {HostLanguage::English, HostLanguage::German}) {
@@ -520,13 +526,40 @@ TEST_F(HostFixture, PluginThatCrashedWhileSendingIsSkippedAtTheNextStart) {
   EXPECT_TRUE(s.texts.empty()) << s.texts[0];
 }
 
+// A show may send its first data long after the start: a plug-in that dies on it is still named,
+// and the plug-in that ran beside it is not blamed.
+TEST_F(HostFixture, PluginThatCrashesOnDataThatComesLateIsSkippedAtTheNextStart) {
+  const fs::path good = folder.Copy("tp_valid", "a_good.so");
+  const fs::path crash = folder.Copy("tp_crash_send", "b_crash.so");
+  const fs::path guard = folder.dir() / "plugin-load-guard";
+  auto waiting = [&] {
+    std::ifstream in(guard);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.starts_with("waiting\t");
+    return n == 2;
+  };
+  const int status = StartInChild(folder.dir(), guard, std::chrono::milliseconds(300),
+                                  [&](PluginHost&, Engine& engine, Show& show) {
+                                    Unpatch(show);
+                                    Ticks(engine, std::chrono::seconds(60), waiting);
+                                    if (!waiting()) _exit(3);
+                                    show.Project().SwitchChannels[1].DmxChannel = 10;
+                                    Ticks(engine, std::chrono::seconds(3));
+                                  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  const Start s = StartAgain(folder.dir(), guard);
+  EXPECT_EQ(s.count, 1);
+  EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), HostLanguage::English,
+                                                                      PluginHost::CrashKind::Sending)});
+}
+
 // A plug-in whose own thread faults in its first moments of sending, outside any call from the
 // console, is skipped too.
 TEST_F(HostFixture, PluginThatCrashedOnItsOwnThreadInItsFirstSecondsIsSkipped) {
   const fs::path crash = folder.Copy("tp_crash_thread", "crash.so");
   const fs::path guard = folder.dir() / "plugin-load-guard";
   const int status = StartInChild(folder.dir(), guard, PluginHost::kSendTrial,
-                                  [](PluginHost&, Engine& engine) { Ticks(engine, std::chrono::seconds(4)); });
+                                  [](PluginHost&, Engine& engine, Show&) { Ticks(engine, std::chrono::seconds(4)); });
   ASSERT_TRUE(Crashed(status)) << "the crashing plug-in did not crash";
   for (int start = 0; start < 2; ++start) {
     const Start s = StartAgain(folder.dir(), guard);
@@ -542,7 +575,7 @@ TEST_F(HostFixture, PluginsPastTheirFirstSecondsOrStoppedNormallyAreNotBlamedLat
   const fs::path plugin = folder.Copy("tp_valid", "out.so");
   struct Case {
     const char* what;
-    std::function<void(PluginHost&, Engine&)> run;
+    std::function<void(PluginHost&, Engine&, Show&)> run;
   };
   const fs::path guard = folder.dir() / "state" / "guard";
   auto noteHolds = [&](const char* kind) {
@@ -553,13 +586,20 @@ TEST_F(HostFixture, PluginsPastTheirFirstSecondsOrStoppedNormallyAreNotBlamedLat
   };
   const Case cases[] = {
       {"sent past its first seconds, then the program died",
-       [&](PluginHost&, Engine& engine) {
+       [&](PluginHost&, Engine& engine, Show&) {
          if (!noteHolds("trial")) _exit(3);
          Ticks(engine, std::chrono::seconds(60), [&] { return !noteHolds("trial"); });
+         if (noteHolds("waiting")) _exit(4);
+         raise(SIGKILL);
+       }},
+      {"ran past its first seconds without data, then the program died",
+       [&](PluginHost&, Engine& engine, Show& show) {
+         Unpatch(show);
+         Ticks(engine, std::chrono::seconds(60), [&] { return noteHolds("waiting"); });
          raise(SIGKILL);
        }},
       {"stopped at the end of the program, which then died",
-       [&](PluginHost& h, Engine& engine) {
+       [&](PluginHost& h, Engine& engine, Show&) {
          if (!noteHolds("trial")) _exit(3);
          Ticks(engine, std::chrono::milliseconds(100));
          h.Shutdown();
