@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,43 @@ void HostCallback1(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void HostCallback2(int32_t, int32_t) {}
 int32_t HostCallback3(int32_t) { return 255; }
 void HostCallback4(int32_t, VdjVariant, VdjVariant) {}
+
+// A crash (not a kill or a power cut) while plug-ins are new is noted in the second byte of the
+// shared marker, so that only a real crash is laid at a plug-in's door.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+volatile unsigned char* fatalMarker = nullptr;
+struct sigaction previousActions[std::size(kFatalSignals)];
+// Whether this thread is inside a call into a new plug-in: a crash on a plug-in's own thread
+// meanwhile is not inside the call.
+thread_local bool inPluginCall = false;
+
+void OnFatalSignal(int sig) {
+  if (volatile unsigned char* m = fatalMarker) {
+    if (!inPluginCall) m[0] = 0;
+    m[1] = 1;
+  }
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    if (kFatalSignals[i] == sig) ::sigaction(sig, &previousActions[i], nullptr);
+  // Taken up again once this handler returns, now as before: the process ends as it would have.
+  ::raise(sig);
+}
+
+void WatchFatalSignals(volatile unsigned char* marker) {
+  if (marker == nullptr) return;
+  if (fatalMarker == nullptr) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
+  }
+  fatalMarker = marker;
+}
+
+void UnwatchFatalSignals(volatile unsigned char* marker) {
+  if (marker == nullptr || fatalMarker != marker) return;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
+  fatalMarker = nullptr;
+}
 
 std::string ReadText(void* entry, std::size_t max) {
   const char* p = reinterpret_cast<DLL_Text_fn>(entry)();
@@ -109,10 +147,14 @@ class PluginHost::SlotOutput : public OutputSink {
 
  private:
   void Enter() {
-    if (marker_) *marker_ = static_cast<unsigned char>(slot_ + 1);
+    if (!marker_) return;
+    *marker_ = static_cast<unsigned char>(slot_ + 1);
+    inPluginCall = true;
   }
   void Leave() {
-    if (marker_) *marker_ = 0;
+    if (!marker_) return;
+    inPluginCall = false;
+    *marker_ = 0;
   }
 
   PluginHost& host_;
@@ -155,8 +197,8 @@ std::string PluginHost::CrashedText(const std::string& path, HostLanguage langua
                "Daten sendete. Ersetze oder entferne die Datei.";
       case CrashKind::FirstSeconds:
         return "Plug-in " + path +
-               " wurde nicht geladen: das Programm brach bei einem früheren Start in den ersten Sekunden ab, in "
-               "denen dieses Plug-in Daten sendete. Ersetze oder entferne die Datei.";
+               " wurde nicht geladen: das Programm brach bei einem früheren Start in den ersten Sekunden nach dem "
+               "Start dieses Plug-ins ab. Ersetze oder entferne die Datei.";
     }
   }
   switch (kind) {
@@ -167,8 +209,8 @@ std::string PluginHost::CrashedText(const std::string& path, HostLanguage langua
              "Replace or remove the file.";
     case CrashKind::FirstSeconds:
       return "Plug-in " + path +
-             " was not loaded: the program broke off in the first seconds this plug-in was sending, at an earlier "
-             "start. Replace or remove the file.";
+             " was not loaded: the program broke off in the first seconds after this plug-in started, at an "
+             "earlier start. Replace or remove the file.";
   }
   return "Plug-in " + path +
          " was not loaded: the program broke off while loading this file at an earlier start. "
@@ -183,8 +225,8 @@ std::string PluginHost::NotLoadedText(const std::string& path, const std::string
 // The note file: "loading<TAB>identity" while a plug-in loads; "trial<TAB>slot<TAB>identity" for
 // each new plug-in in its first seconds, then "waiting<TAB>slot<TAB>identity" until it has had
 // data for as long; "crashed<TAB>identity" (and "crashed-sending", "crashed-new") for every plug-in
-// the program died with. A one-byte file beside it holds the slot + 1 of the new plug-in being
-// called, 0 between calls.
+// the program died with. A two-byte file beside it holds the slot + 1 of the new plug-in being
+// called (0 between calls) and whether the program crashed.
 struct PluginHost::GuardState {
   std::filesystem::path file;
   std::vector<std::pair<CrashKind, std::string>> crashed;
@@ -199,14 +241,17 @@ struct PluginHost::GuardState {
 
   GuardState(std::filesystem::path f) : file(std::move(f)) {}
   ~GuardState() {
-    if (marker) ::munmap(const_cast<unsigned char*>(marker), 1);
+    if (marker) {
+      UnwatchFatalSignals(marker);
+      ::munmap(const_cast<unsigned char*>(marker), 2);
+    }
   }
   GuardState(const GuardState&) = delete;
   GuardState& operator=(const GuardState&) = delete;
 
   std::filesystem::path MarkerFile() const { return file.string() + ".calling"; }
 
-  // Reads what an earlier run left: notes of a run that ended normally are gone; any other is a crash.
+  // Reads what an earlier run left: a run that ended normally left no note of loading or trial.
   void ReadEarlierRun() {
     std::vector<Trial> wasNew;
     std::ifstream in(file);
@@ -230,10 +275,12 @@ struct PluginHost::GuardState {
       else if (kind == "trial" || kind == "waiting") wasNew.push_back({slot, id, kind == "trial"});
     }
     if (wasNew.empty()) return;
-    unsigned char calling = 0;
-    if (std::ifstream m(MarkerFile(), std::ios::binary); m) m.read(reinterpret_cast<char*>(&calling), 1);
-    const auto inCall = std::find_if(wasNew.begin(), wasNew.end(), [&](const Trial& t) { return t.slot + 1 == calling; });
-    if (calling != 0 && inCall != wasNew.end()) {
+    unsigned char calling[2] = {0, 0};
+    if (std::ifstream m(MarkerFile(), std::ios::binary); m) m.read(reinterpret_cast<char*>(calling), 2);
+    // Ended by a kill, a shutdown of the machine or the like: no plug-in is to blame.
+    if (calling[1] == 0) return;
+    const auto inCall = std::find_if(wasNew.begin(), wasNew.end(), [&](const Trial& t) { return t.slot + 1 == calling[0]; });
+    if (calling[0] != 0 && inCall != wasNew.end()) {
       crashed.emplace_back(CrashKind::Sending, inCall->id);
     } else {
       // Not inside a call (a plug-in's own thread, or the program itself): every one in its first
@@ -263,14 +310,14 @@ struct PluginHost::GuardState {
     return WriteFileSafely(file.string(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   }
 
-  // The shared byte; without it (a read-only folder) a death outside loading blames every new plug-in.
+  // The shared bytes; without them (a read-only folder) no death after loading is laid at a plug-in's door.
   volatile unsigned char* Marker() {
     if (marker) return marker;
     const int fd = ::open(MarkerFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
-    const char zero = 0;
+    const char zero[2] = {0, 0};
     void* map = MAP_FAILED;
-    if (::pwrite(fd, &zero, 1, 0) == 1) map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (::pwrite(fd, zero, 2, 0) == 2) map = ::mmap(nullptr, 2, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
     if (map != MAP_FAILED) marker = static_cast<volatile unsigned char*>(map);
     return marker;
@@ -294,6 +341,7 @@ void PluginHost::EndTrial(int slot) {
   const auto before = t.size();
   t.erase(std::remove_if(t.begin(), t.end(), [&](const GuardState::Trial& e) { return e.slot == slot; }), t.end());
   if (t.size() != before) guard_->Write();
+  if (t.empty()) UnwatchFatalSignals(guard_->marker);
 }
 
 void PluginHost::TrialAwaitsData(int slot) {
@@ -309,6 +357,7 @@ void PluginHost::EndTrials() {
     guard_->trial.clear();
     guard_->Write();
   }
+  if (guard_) UnwatchFatalSignals(guard_->marker);
 }
 
 std::vector<PluginGridRow> PluginHost::LoadPlugins(const std::filesystem::path& programDir) {
@@ -364,6 +413,7 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
     for (auto& o : outputs_)
       if (o->Slot() == k) {
         o->StartTrial(guard.Marker(), sendTrial_);
+        WatchFatalSignals(guard.marker);
         guard.trial.push_back({k, id, true});
       }
   }

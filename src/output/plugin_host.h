@@ -60,9 +60,10 @@ class PluginHost {
 
   void SetLanguage(HostLanguage language) { language_ = language; }
   // A file where the host notes the plug-in it is loading, and each new plug-in until it has run
-  // and had data for a while. A plug-in that was loading, or that the program died inside of, or
-  // that was in its first seconds when the program died, is skipped, with a message, at every
-  // later start until the file changes. Empty (the default): no such note. Set it before loading.
+  // and had data for a while. A plug-in that was loading when the program died, or that it
+  // crashed inside of, or that was in its first seconds when it crashed, is skipped, with a
+  // message, at every later start until the file changes. Meanwhile the host watches for crash
+  // signals (and passes them on). Empty (the default): no such note. Set it before loading.
   void SetLoadGuardFile(std::filesystem::path file) { guardFile_ = std::move(file); }
   // The "first seconds": of running, and of having data.
   void SetSendTrial(std::chrono::milliseconds trial) { sendTrial_ = trial; }
@@ -100,7 +101,7 @@ class PluginHost {
   static std::string AlreadyInstalledText() { return "Plugin already install !!!"; }
   static std::string NotCompatibleText(const std::string& path) { return "DLL " + path + " not compatible!"; }
   // A plug-in the program died with at an earlier start: while loading it, inside one of its
-  // calls while sending, or in the first seconds it sent (perhaps on its own thread).
+  // calls, or in its first seconds after it started (perhaps on its own thread).
   enum class CrashKind { Loading, Sending, FirstSeconds };
   static std::string CrashedText(const std::string& path, HostLanguage language,
                                  CrashKind kind = CrashKind::Loading);

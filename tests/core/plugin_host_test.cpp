@@ -569,12 +569,14 @@ TEST_F(HostFixture, PluginThatCrashedOnItsOwnThreadInItsFirstSecondsIsSkipped) {
   }
 }
 
-// The note does not outlive its reason: a plug-in that has sent through its first seconds, or was
-// stopped in the ordinary way, is not blamed for a later end of the program.
-TEST_F(HostFixture, PluginsPastTheirFirstSecondsOrStoppedNormallyAreNotBlamedLater) {
+// The note does not outlive its reason, nor blame a plug-in for what it did not do: a plug-in
+// that has run through its first seconds, or was stopped in the ordinary way, is not blamed when
+// the program crashes later, and a kill in its first seconds is no crash of the plug-in.
+TEST_F(HostFixture, PluginsAreNotBlamedForCrashesAfterTheirFirstSecondsNorForKills) {
   const fs::path plugin = folder.Copy("tp_valid", "out.so");
   struct Case {
     const char* what;
+    int signal;  // how the program ends
     std::function<void(PluginHost&, Engine&, Show&)> run;
   };
   const fs::path guard = folder.dir() / "state" / "guard";
@@ -585,32 +587,44 @@ TEST_F(HostFixture, PluginsPastTheirFirstSecondsOrStoppedNormallyAreNotBlamedLat
     return false;
   };
   const Case cases[] = {
-      {"sent past its first seconds, then the program died",
+      {"sent past its first seconds, then the program crashed", SIGSEGV,
        [&](PluginHost&, Engine& engine, Show&) {
          if (!noteHolds("trial")) _exit(3);
          Ticks(engine, std::chrono::seconds(60), [&] { return !noteHolds("trial"); });
          if (noteHolds("waiting")) _exit(4);
-         raise(SIGKILL);
+         raise(SIGSEGV);
        }},
-      {"ran past its first seconds without data, then the program died",
+      {"ran past its first seconds without data, then the program crashed", SIGSEGV,
        [&](PluginHost&, Engine& engine, Show& show) {
          Unpatch(show);
          Ticks(engine, std::chrono::seconds(60), [&] { return noteHolds("waiting"); });
-         raise(SIGKILL);
+         raise(SIGSEGV);
        }},
-      {"stopped at the end of the program, which then died",
+      {"stopped at the end of the program, which then crashed", SIGSEGV,
        [&](PluginHost& h, Engine& engine, Show&) {
          if (!noteHolds("trial")) _exit(3);
          Ticks(engine, std::chrono::milliseconds(100));
          h.Shutdown();
+         raise(SIGSEGV);
+       }},
+      {"killed in its first seconds", SIGKILL,
+       [&](PluginHost&, Engine& engine, Show&) {
+         Ticks(engine, std::chrono::milliseconds(100));
+         if (!noteHolds("trial")) _exit(3);
          raise(SIGKILL);
+       }},
+      {"terminated in its first seconds", SIGTERM,
+       [&](PluginHost&, Engine& engine, Show&) {
+         Ticks(engine, std::chrono::milliseconds(100));
+         if (!noteHolds("trial")) _exit(3);
+         raise(SIGTERM);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(guard.parent_path());
     const int status = StartInChild(folder.dir(), guard, std::chrono::milliseconds(300), c.run);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
     const Start s = StartAgain(folder.dir(), guard);
     EXPECT_EQ(s.count, 1);
     EXPECT_TRUE(s.texts.empty()) << s.texts[0];
