@@ -489,6 +489,12 @@ Start StartAgain(const fs::path& folder, const fs::path& guard, HostLanguage lan
 
 bool Crashed(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
+// Ended by `sig`; in the sanitizer build a crash is reported and ends with exit status 1 instead.
+bool EndedBy(int status, int sig) {
+  if (WIFSIGNALED(status) && WTERMSIG(status) == sig) return true;
+  return sig != SIGKILL && sig != SIGTERM && WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 // The show of SwitchShow with nothing patched: the plug-ins get ticks but no data.
 void Unpatch(Show& show) {
   show.Project().SwitchChannels[1].DmxChannel = 0;
@@ -546,7 +552,7 @@ TEST_F(HostFixture, PluginThatCrashesOnDataThatComesLateIsSkippedAtTheNextStart)
                                     show.Project().SwitchChannels[1].DmxChannel = 10;
                                     Ticks(engine, std::chrono::seconds(3));
                                   });
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  ASSERT_TRUE(EndedBy(status, SIGSEGV)) << status;
   const Start s = StartAgain(folder.dir(), guard);
   EXPECT_EQ(s.count, 1);
   EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), HostLanguage::English,
@@ -624,7 +630,7 @@ TEST_F(HostFixture, PluginsAreNotBlamedForCrashesAfterTheirFirstSecondsNorForKil
     SCOPED_TRACE(c.what);
     fs::remove_all(guard.parent_path());
     const int status = StartInChild(folder.dir(), guard, std::chrono::milliseconds(300), c.run);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    ASSERT_TRUE(EndedBy(status, c.signal)) << status;
     const Start s = StartAgain(folder.dir(), guard);
     EXPECT_EQ(s.count, 1);
     EXPECT_TRUE(s.texts.empty()) << s.texts[0];
