@@ -2,6 +2,8 @@
 #include "output/plugin_host.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unwind.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,10 +44,67 @@ struct sigaction previousActions[std::size(kFatalSignals)];
 // meanwhile is not inside the call.
 thread_local bool inPluginCall = false;
 
+// The code of the new plug-ins, so that a crash on a thread of their own is told apart.
+struct CodeRange {
+  std::uintptr_t start, end;
+  int slot;
+};
+CodeRange codeRanges[kPluginSlots * 8];
+volatile int codeRangeCount = 0;
+
+void AddCodeRanges(void* symbol, int slot) {
+  Dl_info info{};
+  if (symbol == nullptr || dladdr(symbol, &info) == 0) return;
+  struct Find {
+    std::uintptr_t base;
+    int slot;
+  } find{reinterpret_cast<std::uintptr_t>(info.dli_fbase), slot};
+  dl_iterate_phdr(
+      [](dl_phdr_info* object, std::size_t, void* data) {
+        const auto& f = *static_cast<Find*>(data);
+        if (object->dlpi_addr != f.base) return 0;
+        for (int i = 0; i < object->dlpi_phnum; ++i) {
+          const auto& ph = object->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || codeRangeCount >= static_cast<int>(std::size(codeRanges))) continue;
+          codeRanges[codeRangeCount] = {f.base + ph.p_vaddr, f.base + ph.p_vaddr + ph.p_memsz, f.slot};
+          codeRangeCount = codeRangeCount + 1;
+        }
+        return 1;
+      },
+      &find);
+}
+
+void RemoveCodeRanges(int slot) {
+  int kept = 0;
+  for (int i = 0; i < codeRangeCount; ++i)
+    if (codeRanges[i].slot != slot) codeRanges[kept++] = codeRanges[i];
+  codeRangeCount = kept;
+}
+
+// The new plug-in whose code is on the crashing thread's stack, as slot + 1; 0 for none. The
+// unwinder itself, as a sanitizer's own backtrace stops at the first frame without a frame pointer.
+unsigned char CrashingPlugin() {
+  struct Walk {
+    unsigned char found = 0;
+    int frames = 0;
+  } walk;
+  _Unwind_Backtrace(
+      [](_Unwind_Context* context, void* data) {
+        auto& w = *static_cast<Walk*>(data);
+        const std::uintptr_t pc = _Unwind_GetIP(context);
+        for (int r = 0; r < codeRangeCount; ++r)
+          if (pc >= codeRanges[r].start && pc < codeRanges[r].end) w.found = static_cast<unsigned char>(codeRanges[r].slot + 1);
+        return w.found != 0 || ++w.frames > 64 ? _URC_END_OF_STACK : _URC_NO_REASON;
+      },
+      &walk);
+  return walk.found;
+}
+
 void OnFatalSignal(int sig) {
   if (volatile unsigned char* m = fatalMarker) {
-    if (!inPluginCall) m[0] = 0;
+    const unsigned char culprit = inPluginCall ? m[0] : CrashingPlugin();
     m[1] = 1;
+    m[0] = culprit;
   }
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
     if (kFatalSignals[i] == sig) ::sigaction(sig, &previousActions[i], nullptr);
@@ -146,13 +206,14 @@ class PluginHost::SlotOutput : public OutputSink {
   }
 
  private:
+  // Once a crash is noted (the second byte), the marker holds still while the process ends.
   void Enter() {
-    if (!marker_) return;
+    if (!marker_ || marker_[1]) return;
     *marker_ = static_cast<unsigned char>(slot_ + 1);
     inPluginCall = true;
   }
   void Leave() {
-    if (!marker_) return;
+    if (!marker_ || marker_[1]) return;
     inPluginCall = false;
     *marker_ = 0;
   }
@@ -193,8 +254,8 @@ std::string PluginHost::CrashedText(const std::string& path, HostLanguage langua
                "Ersetze oder entferne die Datei.";
       case CrashKind::Sending:
         return "Plug-in " + path +
-               " wurde nicht geladen: das Programm brach bei einem früheren Start in diesem Plug-in ab, während es "
-               "Daten sendete. Ersetze oder entferne die Datei.";
+               " wurde nicht geladen: das Programm brach bei einem früheren Start in diesem Plug-in ab. "
+               "Ersetze oder entferne die Datei.";
       case CrashKind::FirstSeconds:
         return "Plug-in " + path +
                " wurde nicht geladen: das Programm brach bei einem früheren Start in den ersten Sekunden nach dem "
@@ -205,7 +266,7 @@ std::string PluginHost::CrashedText(const std::string& path, HostLanguage langua
     case CrashKind::Loading: break;
     case CrashKind::Sending:
       return "Plug-in " + path +
-             " was not loaded: the program broke off inside this plug-in while it was sending, at an earlier start. "
+             " was not loaded: the program broke off inside this plug-in at an earlier start. "
              "Replace or remove the file.";
     case CrashKind::FirstSeconds:
       return "Plug-in " + path +
@@ -283,8 +344,8 @@ struct PluginHost::GuardState {
     if (calling[0] != 0 && inCall != wasNew.end()) {
       crashed.emplace_back(CrashKind::Sending, inCall->id);
     } else {
-      // Not inside a call (a plug-in's own thread, or the program itself): every one in its first
-      // seconds is suspect.
+      // Neither inside a call nor in a plug-in's code (a plug-in's thread in a library, or the
+      // program itself): every one in its first seconds is suspect.
       for (const Trial& t : wasNew)
         if (t.young) crashed.emplace_back(CrashKind::FirstSeconds, t.id);
     }
@@ -336,6 +397,7 @@ PluginHost::GuardState& PluginHost::Guard() {
 void PluginHost::EndTrial(int slot) {
   for (auto& o : outputs_)
     if (o->Slot() == slot) o->EndTrial();
+  RemoveCodeRanges(slot);
   if (!guard_) return;
   auto& t = guard_->trial;
   const auto before = t.size();
@@ -352,7 +414,10 @@ void PluginHost::TrialAwaitsData(int slot) {
 }
 
 void PluginHost::EndTrials() {
-  for (auto& o : outputs_) o->EndTrial();
+  for (auto& o : outputs_) {
+    o->EndTrial();
+    RemoveCodeRanges(o->Slot());
+  }
   if (guard_ && !guard_->trial.empty()) {
     guard_->trial.clear();
     guard_->Write();
@@ -413,6 +478,7 @@ void PluginHost::LoadPlugin(const std::filesystem::path& path) {
     for (auto& o : outputs_)
       if (o->Slot() == k) {
         o->StartTrial(guard.Marker(), sendTrial_);
+        AddCodeRanges(reinterpret_cast<void*>(slots_[static_cast<std::size_t>(k)].SendData), k);
         WatchFatalSignals(guard.marker);
         guard.trial.push_back({k, id, true});
       }

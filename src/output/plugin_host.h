@@ -100,8 +100,8 @@ class PluginHost {
   static std::string ErrorText(HostLanguage language);
   static std::string AlreadyInstalledText() { return "Plugin already install !!!"; }
   static std::string NotCompatibleText(const std::string& path) { return "DLL " + path + " not compatible!"; }
-  // A plug-in the program died with at an earlier start: while loading it, inside one of its
-  // calls, or in its first seconds after it started (perhaps on its own thread).
+  // A plug-in the program died with at an earlier start: while loading it, inside its code (a
+  // call, or a thread of its own), or somewhere else in its first seconds after it started.
   enum class CrashKind { Loading, Sending, FirstSeconds };
   static std::string CrashedText(const std::string& path, HostLanguage language,
                                  CrashKind kind = CrashKind::Loading);

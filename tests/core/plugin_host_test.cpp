@@ -559,19 +559,20 @@ TEST_F(HostFixture, PluginThatCrashesOnDataThatComesLateIsSkippedAtTheNextStart)
                                                                       PluginHost::CrashKind::Sending)});
 }
 
-// A plug-in whose own thread faults in its first moments of sending, outside any call from the
-// console, is skipped too.
-TEST_F(HostFixture, PluginThatCrashedOnItsOwnThreadInItsFirstSecondsIsSkipped) {
-  const fs::path crash = folder.Copy("tp_crash_thread", "crash.so");
+// A plug-in whose own thread faults in its first moments, outside any call from the console, is
+// skipped too, and the plug-in that started beside it is not blamed.
+TEST_F(HostFixture, PluginThatCrashedOnItsOwnThreadIsSkippedAtTheNextStart) {
+  const fs::path good = folder.Copy("tp_valid", "a_good.so");
+  const fs::path crash = folder.Copy("tp_crash_thread", "b_crash.so");
   const fs::path guard = folder.dir() / "plugin-load-guard";
   const int status = StartInChild(folder.dir(), guard, PluginHost::kSendTrial,
                                   [](PluginHost&, Engine& engine, Show&) { Ticks(engine, std::chrono::seconds(4)); });
-  ASSERT_TRUE(Crashed(status)) << "the crashing plug-in did not crash";
+  ASSERT_TRUE(EndedBy(status, SIGSEGV)) << status;
   for (int start = 0; start < 2; ++start) {
     const Start s = StartAgain(folder.dir(), guard);
-    EXPECT_EQ(s.count, 0);
+    EXPECT_EQ(s.count, 1);
     EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), HostLanguage::English,
-                                                                        PluginHost::CrashKind::FirstSeconds)});
+                                                                        PluginHost::CrashKind::Sending)});
   }
 }
 
