@@ -13,10 +13,31 @@
 #define TP_NAME "test plug-in"
 #endif
 
-#ifdef TP_CRASH_ON_LOAD
+#if defined(TP_CRASH_ON_LOAD) || defined(TP_CRASH_ON_SEND)
 #include <signal.h>
+#endif
+#ifdef TP_CRASH_ON_LOAD
 /* A plug-in that takes its host down while it is being loaded. */
 __attribute__((constructor)) static void CrashOnLoad(void) { raise(SIGSEGV); }
+#endif
+
+#ifdef TP_CRASH_IN_THREAD
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+/* A plug-in whose own transmit thread faults a moment after the first data came. */
+static void* CrashLater(void* unused) {
+  struct timespec t = {0, 200 * 1000 * 1000};
+  (void)unused;
+  nanosleep(&t, NULL);
+  raise(SIGSEGV);
+  return NULL;
+}
+#endif
+
+#ifdef TP_NEEDS_HELPER
+int TestHelper_Value(void);
+VDJ_PLUGIN_EXPORT int TestPlugin_Helper(void) { return TestHelper_Value(); }
 #endif
 
 static int activations, deactivations, configures, calls, badArgs, callback3Result;
@@ -37,6 +58,15 @@ VDJ_PLUGIN_EXPORT void DLL_Activate(VdjHostCallback1 cb1, VdjHostCallback2 cb2, 
 #ifndef TP_NO_SENDDATA
 VDJ_PLUGIN_EXPORT void DLL_Senddata(int32_t channel, int32_t value, int32_t z1, int32_t z2, const char* text) {
   ++calls;
+#ifdef TP_CRASH_ON_SEND
+  if (calls == 3) raise(SIGSEGV);
+#endif
+#ifdef TP_CRASH_IN_THREAD
+  if (calls == 1) {
+    pthread_t t;
+    pthread_create(&t, NULL, CrashLater, NULL);
+  }
+#endif
   if (z1 != 0 || z2 != 0 || text == NULL || text[0] != '\0' || channel < 1 || channel > 512) {
     ++badArgs;
     return;

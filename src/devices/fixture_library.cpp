@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kCacheHeader[] = "VDJ fixture index 1";
+// 2: names are read in the encoding the file declares; a cache of 1 may hold them garbled.
+constexpr char kCacheHeader[] = "VDJ fixture index 2";
 constexpr std::size_t kMaxCache = 64u << 20;
 
 std::string Lower(std::string s) {

@@ -1,8 +1,16 @@
-// Bounded recursive-descent XML reading; every index is checked against the end of the text.
+// Fixture XML through expat: the encoding a file declares is honoured, entity declarations are
+// refused and our limits stop the parser as soon as a document goes beyond them.
 #include "devices/xml_lite.h"
 
-#include <cstdint>
-#include <stdexcept>
+#include <expat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "storage/text_1252.h"
 
 namespace vdj {
 
@@ -27,213 +35,167 @@ const XmlElement* XmlElement::Child(std::string_view childName) const {
 
 namespace {
 
-struct XmlFail : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct Parse {
+  XML_Parser parser = nullptr;
+  const XmlLimits& limits;
+  XmlElement& root;
+  std::vector<XmlElement*> open;  // the element being filled is open.back()
+  std::size_t elements = 0;
+  std::string stopped;  // why we stopped the parser; empty when expat found the fault
+
+  Parse(const XmlLimits& l, XmlElement& r) : limits(l), root(r) {}
+
+  void Stop(std::string why) {
+    if (stopped.empty()) stopped = std::move(why);
+    XML_StopParser(parser, XML_FALSE);
+  }
 };
 
-class Reader {
- public:
-  Reader(std::string_view t, const XmlLimits& l) : t_(t), limits_(l) {}
+std::string LocalName(const XML_Char* name) {
+  std::string n(name);
+  const auto colon = n.rfind(':');
+  return colon == std::string::npos ? n : n.substr(colon + 1);
+}
 
-  void Document(XmlElement& root) {
-    if (t_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;  // byte order mark
-    Misc();
-    if (!Peek('<')) Fail("no document element");
-    Element(root, 1);
-    Misc();
-    if (pos_ != t_.size()) Fail("text after the document element");
+// Appends at most up to `cap` bytes in all, never splitting a UTF-8 sequence.
+void AppendCapped(std::string& out, const char* s, std::size_t len, std::size_t cap) {
+  if (out.size() >= cap) return;
+  if (len > cap - out.size()) {
+    len = cap - out.size();
+    while (len > 0 && (static_cast<unsigned char>(s[len]) & 0xC0) == 0x80) --len;
   }
+  out.append(s, len);
+}
 
-  std::size_t Line() const {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < pos_ && i < t_.size(); ++i) line += t_[i] == '\n';
-    return line;
+void AddElement(Parse& p, const XML_Char* name, const XML_Char** atts) {
+  if (p.open.size() + 1 > p.limits.maxDepth) return p.Stop("elements nested too deeply");
+  if (++p.elements > p.limits.maxElements) return p.Stop("too many elements");
+  XmlElement* e;
+  if (p.open.empty()) {
+    e = &p.root;
+  } else {
+    p.open.back()->children.emplace_back();
+    e = &p.open.back()->children.back();
   }
+  e->name = LocalName(name);
+  for (std::size_t i = 0; atts[i] != nullptr; i += 2) {
+    if (e->attributes.size() >= p.limits.maxAttributes) return p.Stop("too many attributes on <" + e->name + ">");
+    std::string value;
+    AppendCapped(value, atts[i + 1], std::char_traits<char>::length(atts[i + 1]), p.limits.maxText);
+    e->attributes.emplace_back(LocalName(atts[i]), std::move(value));
+  }
+  p.open.push_back(e);
+}
 
- private:
-  [[noreturn]] void Fail(const std::string& why) { throw XmlFail(why); }
-  bool Peek(char c) const { return pos_ < t_.size() && t_[pos_] == c; }
-  bool StartsWith(std::string_view s) const { return t_.substr(pos_, s.size()) == s; }
-  static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  void SkipSpace() {
-    while (pos_ < t_.size() && Space(t_[pos_])) ++pos_;
+// No exception may cross expat's C frames.
+void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** atts) {
+  auto& p = *static_cast<Parse*>(data);
+  if (!p.stopped.empty()) return;
+  try {
+    AddElement(p, name, atts);
+  } catch (const std::bad_alloc&) {
+    p.Stop("out of memory");
   }
-  void SkipPast(std::string_view end, const char* what) {
-    const std::size_t at = t_.find(end, pos_);
-    if (at == std::string_view::npos) Fail(std::string("unterminated ") + what);
-    pos_ = at + end.size();
-  }
+}
 
-  // Declarations, comments, processing instructions and blanks between elements.
-  void Misc() {
-    for (;;) {
-      SkipSpace();
-      if (StartsWith("<?")) SkipPast("?>", "processing instruction");
-      else if (StartsWith("<!--")) SkipPast("-->", "comment");
-      else if (StartsWith("<!DOCTYPE")) Doctype();
-      else return;
-    }
-  }
+void XMLCALL EndElement(void* data, const XML_Char*) {
+  auto& p = *static_cast<Parse*>(data);
+  if (!p.open.empty()) p.open.pop_back();
+}
 
-  // An internal subset is skipped, never interpreted: no entity it declares is expanded.
-  void Doctype() {
-    while (pos_ < t_.size() && t_[pos_] != '>' && t_[pos_] != '[') ++pos_;
-    if (Peek('[')) SkipPast("]", "DOCTYPE subset");
-    SkipPast(">", "DOCTYPE");
+void XMLCALL CharacterData(void* data, const XML_Char* s, int len) {
+  auto& p = *static_cast<Parse*>(data);
+  if (p.open.empty() || len <= 0) return;
+  try {
+    AppendCapped(p.open.back()->text, s, static_cast<std::size_t>(len), p.limits.maxText);
+  } catch (const std::bad_alloc&) {
+    p.Stop("out of memory");
   }
+}
 
-  std::string Name() {
-    const std::size_t start = pos_;
-    while (pos_ < t_.size()) {
-      const char c = t_[pos_];
-      if (Space(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'') break;
-      ++pos_;
-    }
-    if (pos_ == start) Fail("a name is missing");
-    std::string n(t_.substr(start, pos_ - start));
-    const auto colon = n.rfind(':');
-    return colon == std::string::npos ? n : n.substr(colon + 1);
+// A fixture file has no use for entities of its own; refusing every declaration closes the
+// door to expansion bombs whatever expat's own limits are.
+void XMLCALL EntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                        const XML_Char*, const XML_Char*, const XML_Char*) {
+  static_cast<Parse*>(data)->Stop("the document declares entities, which are not read");
+}
+
+// An entity that an external DTD might declare: never fetched, so the document cannot be read right.
+void XMLCALL SkippedEntity(void* data, const XML_Char*, int) {
+  static_cast<Parse*>(data)->Stop("an entity that only an external DTD declares");
+}
+
+// Windows-1252 is not one of expat's own encodings, but fixture files written on Windows declare it.
+int XMLCALL UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+  std::string n(name);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (n != "windows-1252" && n != "cp1252" && n != "x-cp1252") return XML_STATUS_ERROR;
+  for (int b = 0; b < 256; ++b) {
+    const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    int cp = static_cast<unsigned char>(u[0]);
+    if (u.size() == 2) cp = (cp & 0x1F) << 6 | (u[1] & 0x3F);
+    if (u.size() == 3) cp = (cp & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+    info->map[b] = cp;
   }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
 
-  static void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = '?';
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+// UTF-16 text holds NUL bytes of its own; any other text may lose stray ones.
+bool Utf16(std::string_view t) {
+  return t.starts_with("\xFE\xFF") || t.starts_with("\xFF\xFE") || t.starts_with(std::string_view("\0<", 2)) ||
+         t.starts_with(std::string_view("<\0", 2));
+}
 
-  // Character data up to `stop`, with the five predefined and numeric references.
-  void CharData(std::string& out, char stop, std::size_t cap) {
-    while (pos_ < t_.size() && t_[pos_] != stop) {
-      if (stop != '<' && t_[pos_] == '<') Fail("'<' inside an attribute value");
-      std::string piece;
-      if (t_[pos_] == '&') {
-        const std::size_t semi = t_.find(';', pos_);
-        if (semi == std::string_view::npos || semi - pos_ > 12) Fail("a bad entity reference");
-        const std::string_view ref = t_.substr(pos_ + 1, semi - pos_ - 1);
-        if (ref == "lt") piece = "<";
-        else if (ref == "gt") piece = ">";
-        else if (ref == "amp") piece = "&";
-        else if (ref == "quot") piece = "\"";
-        else if (ref == "apos") piece = "'";
-        else if (ref.size() > 1 && ref[0] == '#') {
-          const bool hex = ref[1] == 'x' || ref[1] == 'X';
-          const std::string_view digits = ref.substr(hex ? 2 : 1);
-          if (digits.empty()) Fail("a bad character reference");
-          std::uint32_t cp = 0;
-          for (char d : digits) {
-            int v;
-            if (d >= '0' && d <= '9') v = d - '0';
-            else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-            else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-            else Fail("a bad character reference");
-            cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-            if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range, no overflow
-          }
-          AppendUtf8(piece, cp);
-        } else {
-          Fail("unknown entity &" + std::string(ref) + ";");
-        }
-        pos_ = semi + 1;
-      } else {
-        piece = t_[pos_++];
-      }
-      if (out.size() + piece.size() <= cap) out += piece;
-    }
-  }
-
-  void Element(XmlElement& e, std::size_t depth) {
-    if (depth > limits_.maxDepth) Fail("elements nested too deeply");
-    if (++elements_ > limits_.maxElements) Fail("too many elements");
-    ++pos_;  // '<'
-    e.name = Name();
-    for (;;) {
-      SkipSpace();
-      if (pos_ >= t_.size()) Fail("unterminated start tag <" + e.name + ">");
-      if (StartsWith("/>")) {
-        pos_ += 2;
-        return;
-      }
-      if (Peek('>')) {
-        ++pos_;
-        break;
-      }
-      std::string key = Name();
-      SkipSpace();
-      if (!Peek('=')) Fail("attribute " + key + " has no value");
-      ++pos_;
-      SkipSpace();
-      if (!Peek('"') && !Peek('\'')) Fail("attribute " + key + " is not quoted");
-      const char quote = t_[pos_++];
-      std::string value;
-      CharData(value, quote, limits_.maxText);
-      if (!Peek(quote)) Fail("unterminated attribute " + key);
-      ++pos_;
-      if (e.attributes.size() >= limits_.maxAttributes) Fail("too many attributes on <" + e.name + ">");
-      e.attributes.emplace_back(std::move(key), std::move(value));
-    }
-    for (;;) {
-      CharData(e.text, '<', limits_.maxText);
-      if (pos_ >= t_.size()) Fail("<" + e.name + "> is not closed");
-      if (StartsWith("</")) {
-        pos_ += 2;
-        if (Name() != e.name) Fail("</...> does not match <" + e.name + ">");
-        SkipSpace();
-        if (!Peek('>')) Fail("bad end tag of <" + e.name + ">");
-        ++pos_;
-        return;
-      }
-      if (StartsWith("<!--")) {
-        SkipPast("-->", "comment");
-      } else if (StartsWith("<![CDATA[")) {
-        pos_ += 9;
-        const std::size_t end = t_.find("]]>", pos_);
-        if (end == std::string_view::npos) Fail("unterminated CDATA");
-        const std::string_view data = t_.substr(pos_, end - pos_);
-        if (e.text.size() < limits_.maxText) e.text.append(data.substr(0, limits_.maxText - e.text.size()));
-        pos_ = end + 3;
-      } else if (StartsWith("<?")) {
-        SkipPast("?>", "processing instruction");
-      } else if (StartsWith("<!")) {
-        Fail("declaration inside an element");
-      } else {
-        e.children.emplace_back();
-        Element(e.children.back(), depth + 1);
-      }
-    }
-  }
-
-  std::string_view t_;
-  const XmlLimits& limits_;
-  std::size_t pos_ = 0;
-  std::size_t elements_ = 0;
+struct ParserFree {
+  void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
 }  // namespace
 
 bool ParseXml(std::string_view text, XmlElement& root, std::string& error, const XmlLimits& limits) {
-  Reader r(text, limits);
-  try {
-    root = {};
-    r.Document(root);
-    return true;
-  } catch (const XmlFail& f) {
-    error = "line " + std::to_string(r.Line()) + ": " + f.what();
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+  root = {};
+  // A NUL byte is never part of a document; dropping it keeps it out of names and texts.
+  std::string withoutNul;
+  if (!Utf16(text) && text.find('\0') != std::string_view::npos) {
+    withoutNul.reserve(text.size());
+    for (char c : text)
+      if (c != '\0') withoutNul += c;
+    text = withoutNul;
   }
+
+  Parse p(limits, root);
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate(nullptr));
+  if (!parser) {
+    error = "out of memory";
+    return false;
+  }
+  p.parser = parser.get();
+  XML_SetUserData(p.parser, &p);
+  XML_SetElementHandler(p.parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(p.parser, CharacterData);
+  XML_SetEntityDeclHandler(p.parser, EntityDecl);
+  XML_SetSkippedEntityHandler(p.parser, SkippedEntity);
+  XML_SetUnknownEncodingHandler(p.parser, UnknownEncoding, nullptr);
+  XML_SetParamEntityParsing(p.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+  bool ok = true;
+  constexpr std::size_t kChunk = 1u << 20;
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min(kChunk, text.size() - at);
+    const bool last = at + n == text.size();
+    if (XML_Parse(p.parser, text.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) {
+      ok = false;
+      break;
+    }
+    at += n;
+  } while (at < text.size());
+  if (ok) return true;
+  const std::string why = !p.stopped.empty() ? p.stopped : XML_ErrorString(XML_GetErrorCode(p.parser));
+  error = "line " + std::to_string(XML_GetCurrentLineNumber(p.parser)) + ": " + why;
   root = {};
   return false;
 }

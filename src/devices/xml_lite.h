@@ -1,4 +1,4 @@
-// A small, bounded XML reader for fixture definitions: elements, attributes and text only.
+// A bounded XML reader for fixture definitions: elements, attributes and text only.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +29,10 @@ struct XmlLimits {
   std::size_t maxText = 4096;      // per element; longer text is cut
 };
 
-// Parses a whole document into `root` (the document element). False with `error`
-// ("line N: reason") for malformed input or input beyond the limits. External
-// entities and DTD declarations are never followed.
+// Parses a whole document into `root` (the document element); texts come out as UTF-8
+// whatever encoding the document declares. False with `error` ("line N: reason") for
+// malformed input or input beyond the limits. A document that declares entities is
+// refused and external entities are never fetched. Stray NUL bytes are dropped.
 bool ParseXml(std::string_view text, XmlElement& root, std::string& error, const XmlLimits& limits = {});
 
 }  // namespace vdj

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,10 +59,15 @@ class PluginHost {
   PluginHost& operator=(const PluginHost&) = delete;
 
   void SetLanguage(HostLanguage language) { language_ = language; }
-  // A file where the host notes the plug-in it is loading. A plug-in that was being loaded when
-  // the program died is skipped, with a message, at every later start until the file changes.
-  // Empty (the default): no such note.
+  // A file where the host notes the plug-in it is loading, and each new plug-in until it has run
+  // and had data for a while. A plug-in that was loading when the program died, or that it
+  // crashed inside of, or that was in its first seconds when it crashed, is skipped, with a
+  // message, at every later start until the file changes. Meanwhile the host watches for crash
+  // signals (and passes them on). Empty (the default): no such note. Set it before loading.
   void SetLoadGuardFile(std::filesystem::path file) { guardFile_ = std::move(file); }
+  // The "first seconds": of running, and of having data.
+  void SetSendTrial(std::chrono::milliseconds trial) { sendTrial_ = trial; }
+  static constexpr std::chrono::milliseconds kSendTrial{5000};
 
   // LoadPlugins: every regular file of programDir/Plugin/, in name order, then the grid rows.
   std::vector<PluginGridRow> LoadPlugins(const std::filesystem::path& programDir);
@@ -94,7 +100,13 @@ class PluginHost {
   static std::string ErrorText(HostLanguage language);
   static std::string AlreadyInstalledText() { return "Plugin already install !!!"; }
   static std::string NotCompatibleText(const std::string& path) { return "DLL " + path + " not compatible!"; }
-  static std::string CrashedText(const std::string& path, HostLanguage language);
+  // A plug-in the program died with at an earlier start: while loading it, inside its code (a
+  // call, or a thread of its own), or somewhere else in its first seconds after it started.
+  enum class CrashKind { Loading, Sending, FirstSeconds };
+  static std::string CrashedText(const std::string& path, HostLanguage language,
+                                 CrashKind kind = CrashKind::Loading);
+  // A file the loader cannot take; `reason` is the loader's or the check's own text.
+  static std::string NotLoadedText(const std::string& path, const std::string& reason, HostLanguage language);
 
  private:
   class SlotOutput;
@@ -102,6 +114,10 @@ class PluginHost {
   void CheckSet();
   void LoadChecked(const std::filesystem::path& path);
   void Raise(std::string text) { messages_.push_back({std::move(text)}); }
+  GuardState& Guard();
+  void EndTrial(int slot);
+  void TrialAwaitsData(int slot);
+  void EndTrials();
 
   Arr1<u8, kStatusFlags>& statusFlags_;
   HostLanguage language_;
@@ -110,6 +126,8 @@ class PluginHost {
   std::vector<PluginMessage> messages_;
   std::vector<std::unique_ptr<SlotOutput>> outputs_;
   std::filesystem::path guardFile_;
+  std::chrono::milliseconds sendTrial_ = kSendTrial;
+  std::unique_ptr<GuardState> guard_;
 };
 
 }  // namespace vdj

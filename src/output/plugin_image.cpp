@@ -83,16 +83,20 @@ PluginImage CheckPluginImage(const std::filesystem::path& file, std::string* why
     return PluginImage::NotElf;
   }
   const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+  if (fileSize == 0) {
+    if (why) *why = "the file is empty";
+    return PluginImage::NotElf;
+  }
   Ehdr eh{};
   if (fileSize < EI_NIDENT || !ReadAt(f.fd, eh.e_ident, EI_NIDENT, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
-    if (why) *why = "not an ELF file";
+    if (why) *why = "the file is no library (text, a picture or other data)";
     return PluginImage::NotElf;
   }
   // e_type sits at the same place in every class and is read in this machine's byte order.
   std::uint16_t type = 0;
   if (fileSize < 18 || !ReadAt(f.fd, &type, sizeof type, 16) || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
       type != ET_DYN) {
-    if (why) *why = "not a shared object";
+    if (why) *why = "the file is a program or an object file, not a library";
     return PluginImage::NotElf;
   }
   if (fileSize < sizeof(Ehdr) || !ReadAt(f.fd, &eh, sizeof eh, 0)) return Unfit(why, "the ELF header is cut off");

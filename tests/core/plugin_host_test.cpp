@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/engine.h"
 #include "output/plugin_host.h"
@@ -163,10 +167,10 @@ TEST_F(HostFixture, FilesLoadInNameOrderAndEachCopyReceivesEveryChannel) {
 
 TEST_F(HostFixture, SameModuleUnderTwoNamesLoadsOnce) {
   const fs::path a = folder.Copy("tp_valid", "a.so");
-  folder.Link("a.so", "b_link.so");
+  const fs::path b = folder.Link("a.so", "b_link.so");
   host.LoadPluginFolder(folder.dir());
   EXPECT_EQ(host.PluginCount(), 1);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Plugin already install !!!"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Plugin already install !!!\n" + b.string() + " = " + a.string()});
   EXPECT_EQ(Probe(a, "TestPlugin_Activations"), 1);
   EXPECT_EQ(host.FillPluginGrid().size(), 1u);
 }
@@ -182,24 +186,67 @@ TEST_F(HostFixture, MissingExportIsNotCompatibleAndReleased) {
   EXPECT_EQ(flags[10], 1);
 }
 
-TEST_F(HostFixture, FilesThatAreNoLibraryAndSubfoldersAreSkippedSilently) {
+// Every file named as a plug-in that cannot be one is named, with the reason, and the rest still
+// load; other files and sub-folders beside the plug-ins are passed over quietly.
+TEST_F(HostFixture, FilesNamedAsPluginsThatCannotLoadAreNamedWithTheReason) {
   folder.Text("readme.txt", "not a library\n");
-  folder.Text("empty.so", "");
-  folder.Text("fake.so", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(100, '\0'));
   fs::create_directory(folder.dir() / "sub");
   fs::copy_file(TestPlugin("tp_valid"), folder.dir() / "sub" / "inner.so");
+  struct Case {
+    std::string file;
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // a part of what the message says after the file name
+  };
+  const Case cases[] = {
+      {"a_empty.so", [&](const fs::path& f) { folder.Text(f.filename().string(), ""); }, "the file is empty"},
+      {"b_text.so", [&](const fs::path& f) { folder.Text(f.filename().string(), "[Plugin]\nName=x\n"); }, "no library"},
+      {"c_picture.so",
+       [&](const fs::path& f) { folder.Text(f.filename().string(), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
+       "no library"},
+      {"d_object.so",
+       [&](const fs::path& f) {
+         folder.Text(f.filename().string(), std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(100, '\0'));
+       },
+       "not a library"},
+      // A program built as position-independent has the headers of a library, but the loader refuses it.
+      {"e_program.so", [&](const fs::path& f) { fs::copy_file("/bin/true", f); }, "position-independent executable"},
+      // A real plug-in whose own library is missing where it was copied to.
+      {"f_needs.so", [&](const fs::path& f) { fs::copy_file(TestPlugin("tp_needs_helper"), f); },
+       "libvdj_test_helper.so: cannot open shared object file"},
+  };
+  for (const Case& c : cases) c.make(folder.dir() / c.file);
   const fs::path good = folder.Copy("tp_valid", "z.so");
   host.LoadPluginFolder(folder.dir());
-  EXPECT_TRUE(Messages().empty());
+
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), std::size(cases)) << ::testing::PrintToString(messages);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const std::string start = "Plug-in " + (folder.dir() / cases[i].file).string() + " was not loaded: ";
+    EXPECT_EQ(messages[i].substr(0, start.size()), start) << messages[i];
+    EXPECT_NE(messages[i].find(cases[i].reason), std::string::npos) << messages[i];
+  }
   ASSERT_EQ(host.PluginCount(), 1);
   EXPECT_EQ(host.Slot(0).Path, good.string());
+  EXPECT_EQ(flags[10], 1);
   EXPECT_EQ(Probe(folder.dir() / "sub" / "inner.so", "TestPlugin_Activations"), -1000);
+
+  // The same in German, with the reason as the loader gives it.
+  Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  PluginHost german(statusFlags, HostLanguage::German);
+  german.LoadPlugin(folder.dir() / "a_empty.so");
+  const auto texts = german.TakeMessages();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].Text, PluginHost::NotLoadedText((folder.dir() / "a_empty.so").string(), "the file is empty",
+                                                     HostLanguage::German));
+  EXPECT_NE(texts[0].Text.find("wurde nicht geladen"), std::string::npos);
 }
 
 struct RejectCase {
   const char* plugin;
   HostLanguage language;
   const char* firstLine;
+  const char* which;  // what the message says of the plug-in that does not fit
 };
 
 class RejectedSet : public HostFixture, public ::testing::WithParamInterface<RejectCase> {};
@@ -214,8 +261,12 @@ TEST_P(RejectedSet, OneNonOutputPluginSwitchesAllOutputOff) {
 
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], PluginHost::ErrorText(c.language));
+  const std::string error = PluginHost::ErrorText(c.language);
+  EXPECT_EQ(messages[0].substr(0, error.size()), error);
   EXPECT_EQ(messages[0].substr(0, messages[0].find('\n')), c.firstLine);
+  // The one file that does not fit is named, so the user knows which to remove.
+  EXPECT_NE(messages[0].find("Plug-in " + bad.string() + ": " + c.which), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find(good.string()), std::string::npos) << messages[0];
   EXPECT_EQ(host.PluginCount(), -1);
   EXPECT_EQ(flags[10], 0);
   EXPECT_TRUE(host.Outputs().empty());
@@ -234,9 +285,12 @@ TEST_P(RejectedSet, OneNonOutputPluginSwitchesAllOutputOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Host, RejectedSet,
-    ::testing::Values(RejectCase{"tp_wrong_group", HostLanguage::English, "! ! ! internal Program error ! ! !"},
-                      RejectCase{"tp_wrong_version", HostLanguage::English, "! ! ! internal Program error ! ! !"},
-                      RejectCase{"tp_wrong_group", HostLanguage::German, "! ! ! Interner Programmfehler ! ! !"}));
+    ::testing::Values(RejectCase{"tp_wrong_group", HostLanguage::English, "! ! ! internal Program error ! ! !",
+                                 "group \"Input\", version identifier \"4.x.x\""},
+                      RejectCase{"tp_wrong_version", HostLanguage::English, "! ! ! internal Program error ! ! !",
+                                 "group \"Output\", version identifier \"3.x.x\""},
+                      RejectCase{"tp_wrong_group", HostLanguage::German, "! ! ! Interner Programmfehler ! ! !",
+                                 "Gruppe \"Input\", Versionskennung \"4.x.x\""}));
 
 TEST(HostTexts, ErrorTextsInBothLanguages) {
   EXPECT_EQ(PluginHost::ErrorText(HostLanguage::English),
@@ -380,4 +434,206 @@ TEST_F(HostFixture, PluginThatCrashedWhileLoadingIsSkippedAtTheNextStart) {
   const auto [count, texts] = start(HostLanguage::English);
   EXPECT_EQ(count, 2);
   EXPECT_TRUE(texts.empty());
+}
+
+namespace {
+
+// One start of the console's plug-in set-up with the note file, in a child process as the program
+// would run; `run` drives the loaded host. Returns the child's wait status.
+int StartInChild(const fs::path& folder, const fs::path& guard, std::chrono::milliseconds trial,
+                 const std::function<void(PluginHost&, Engine&, Show&)>& run) {
+  const pid_t child = fork();
+  if (child == 0) {
+    Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+    auto show = SwitchShow();
+    Engine engine(*show);
+    {
+      PluginHost h(statusFlags);
+      h.SetLoadGuardFile(guard);
+      h.SetSendTrial(trial);
+      h.LoadPluginFolder(folder);
+      h.AttachTo(engine);
+      run(h, engine, *show);
+      h.DetachFrom(engine);
+    }
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// The engine's ticks at its own pace for up to `limit`, or until `done`.
+void Ticks(Engine& engine, std::chrono::milliseconds limit, const std::function<bool()>& done = [] { return false; }) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end && !done()) {
+    engine.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+struct Start {
+  int count;
+  std::vector<std::string> texts;
+};
+
+Start StartAgain(const fs::path& folder, const fs::path& guard, HostLanguage language = HostLanguage::English) {
+  Arr1<u8, kStatusFlags> statusFlags{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  PluginHost h(statusFlags, language);
+  h.SetLoadGuardFile(guard);
+  h.LoadPluginFolder(folder);
+  Start s{h.PluginCount(), {}};
+  for (const auto& m : h.TakeMessages()) s.texts.push_back(m.Text);
+  return s;
+}
+
+bool Crashed(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
+
+// Ended by `sig`; in the sanitizer build a crash is reported and ends with exit status 1 instead.
+bool EndedBy(int status, int sig) {
+  if (WIFSIGNALED(status) && WTERMSIG(status) == sig) return true;
+  return sig != SIGKILL && sig != SIGTERM && WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// The show of SwitchShow with nothing patched: the plug-ins get ticks but no data.
+void Unpatch(Show& show) {
+  show.Project().SwitchChannels[1].DmxChannel = 0;
+  show.Project().SwitchChannels[2].DmxChannel = 0;
+}
+
+}  // namespace
+
+// A plug-in that takes the program down inside DLL_Senddata is skipped at the next start with its
+// name, while the plug-ins that were sending beside it load as before.
+TEST_F(HostFixture, PluginThatCrashedWhileSendingIsSkippedAtTheNextStart) {
+  const fs::path before = folder.Copy("tp_valid", "a_before.so");
+  const fs::path crash = folder.Copy("tp_crash_send", "b_crash.so");
+  const fs::path after = folder.Copy("tp_plain", "c_after.so");
+  const fs::path guard = folder.dir() / "state" / "plugin-load-guard";
+
+  const int status = StartInChild(folder.dir(), guard, PluginHost::kSendTrial,
+                                  [](PluginHost&, Engine& engine, Show&) { Ticks(engine, std::chrono::seconds(3)); });
+  ASSERT_TRUE(Crashed(status)) << "the crashing plug-in did not crash";
+
+  for (const auto language : {HostLanguage::English, HostLanguage::German}) {
+    const Start s = StartAgain(folder.dir(), guard, language);
+    EXPECT_EQ(s.count, 2);
+    EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), language,
+                                                                        PluginHost::CrashKind::Sending)});
+  }
+  EXPECT_EQ(Probe(before, "TestPlugin_Activations"), 2) << "loaded by both starts of this process";
+  EXPECT_EQ(Probe(after, "TestPlugin_Activations"), 2);
+
+  // Replaced by a working file, it loads again.
+  fs::remove(crash);
+  folder.Copy("tp_plain", "b_crash.so");
+  const Start s = StartAgain(folder.dir(), guard);
+  EXPECT_EQ(s.count, 3);
+  EXPECT_TRUE(s.texts.empty()) << s.texts[0];
+}
+
+// A show may send its first data long after the start: a plug-in that dies on it is still named,
+// and the plug-in that ran beside it is not blamed.
+TEST_F(HostFixture, PluginThatCrashesOnDataThatComesLateIsSkippedAtTheNextStart) {
+  const fs::path good = folder.Copy("tp_valid", "a_good.so");
+  const fs::path crash = folder.Copy("tp_crash_send", "b_crash.so");
+  const fs::path guard = folder.dir() / "plugin-load-guard";
+  auto waiting = [&] {
+    std::ifstream in(guard);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.starts_with("waiting\t");
+    return n == 2;
+  };
+  const int status = StartInChild(folder.dir(), guard, std::chrono::milliseconds(300),
+                                  [&](PluginHost&, Engine& engine, Show& show) {
+                                    Unpatch(show);
+                                    Ticks(engine, std::chrono::seconds(60), waiting);
+                                    if (!waiting()) _exit(3);
+                                    show.Project().SwitchChannels[1].DmxChannel = 10;
+                                    Ticks(engine, std::chrono::seconds(3));
+                                  });
+  ASSERT_TRUE(EndedBy(status, SIGSEGV)) << status;
+  const Start s = StartAgain(folder.dir(), guard);
+  EXPECT_EQ(s.count, 1);
+  EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), HostLanguage::English,
+                                                                      PluginHost::CrashKind::Sending)});
+}
+
+// A plug-in whose own thread faults in its first moments, outside any call from the console, is
+// skipped too, and the plug-in that started beside it is not blamed.
+TEST_F(HostFixture, PluginThatCrashedOnItsOwnThreadIsSkippedAtTheNextStart) {
+  const fs::path good = folder.Copy("tp_valid", "a_good.so");
+  const fs::path crash = folder.Copy("tp_crash_thread", "b_crash.so");
+  const fs::path guard = folder.dir() / "plugin-load-guard";
+  const int status = StartInChild(folder.dir(), guard, PluginHost::kSendTrial,
+                                  [](PluginHost&, Engine& engine, Show&) { Ticks(engine, std::chrono::seconds(4)); });
+  ASSERT_TRUE(EndedBy(status, SIGSEGV)) << status;
+  for (int start = 0; start < 2; ++start) {
+    const Start s = StartAgain(folder.dir(), guard);
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.texts, std::vector<std::string>{PluginHost::CrashedText(crash.string(), HostLanguage::English,
+                                                                        PluginHost::CrashKind::Sending)});
+  }
+}
+
+// The note does not outlive its reason, nor blame a plug-in for what it did not do: a plug-in
+// that has run through its first seconds, or was stopped in the ordinary way, is not blamed when
+// the program crashes later, and a kill in its first seconds is no crash of the plug-in.
+TEST_F(HostFixture, PluginsAreNotBlamedForCrashesAfterTheirFirstSecondsNorForKills) {
+  const fs::path plugin = folder.Copy("tp_valid", "out.so");
+  struct Case {
+    const char* what;
+    int signal;  // how the program ends
+    std::function<void(PluginHost&, Engine&, Show&)> run;
+  };
+  const fs::path guard = folder.dir() / "state" / "guard";
+  auto noteHolds = [&](const char* kind) {
+    std::ifstream in(guard);
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with(kind)) return true;
+    return false;
+  };
+  const Case cases[] = {
+      {"sent past its first seconds, then the program crashed", SIGSEGV,
+       [&](PluginHost&, Engine& engine, Show&) {
+         if (!noteHolds("trial")) _exit(3);
+         Ticks(engine, std::chrono::seconds(60), [&] { return !noteHolds("trial"); });
+         if (noteHolds("waiting")) _exit(4);
+         raise(SIGSEGV);
+       }},
+      {"ran past its first seconds without data, then the program crashed", SIGSEGV,
+       [&](PluginHost&, Engine& engine, Show& show) {
+         Unpatch(show);
+         Ticks(engine, std::chrono::seconds(60), [&] { return noteHolds("waiting"); });
+         raise(SIGSEGV);
+       }},
+      {"stopped at the end of the program, which then crashed", SIGSEGV,
+       [&](PluginHost& h, Engine& engine, Show&) {
+         if (!noteHolds("trial")) _exit(3);
+         Ticks(engine, std::chrono::milliseconds(100));
+         h.Shutdown();
+         raise(SIGSEGV);
+       }},
+      {"killed in its first seconds", SIGKILL,
+       [&](PluginHost&, Engine& engine, Show&) {
+         Ticks(engine, std::chrono::milliseconds(100));
+         if (!noteHolds("trial")) _exit(3);
+         raise(SIGKILL);
+       }},
+      {"terminated in its first seconds", SIGTERM,
+       [&](PluginHost&, Engine& engine, Show&) {
+         Ticks(engine, std::chrono::milliseconds(100));
+         if (!noteHolds("trial")) _exit(3);
+         raise(SIGTERM);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(guard.parent_path());
+    const int status = StartInChild(folder.dir(), guard, std::chrono::milliseconds(300), c.run);
+    ASSERT_TRUE(EndedBy(status, c.signal)) << status;
+    const Start s = StartAgain(folder.dir(), guard);
+    EXPECT_EQ(s.count, 1);
+    EXPECT_TRUE(s.texts.empty()) << s.texts[0];
+  }
 }

@@ -62,6 +62,32 @@ TEST_F(ToolStorage, DatafileErrorsExitNonZero) {
   EXPECT_EQ(Tool("datafile write " + P("x.dat") + " a " + std::string(36, 'k') + " --int 1").status, 1);
 }
 
+// The help promises what write does with a character the show files cannot hold: the text is
+// refused and the file stays as it was, never stored with '?' in its place.
+TEST_F(ToolStorage, DatafileHelpMatchesTheRefusalOfCharactersOutsideWindows1252) {
+  const std::string help = Tool("datafile --help").out;
+  EXPECT_EQ(help.find("'?'"), std::string::npos) << help;
+  EXPECT_NE(help.find("refused with exit status 2"), std::string::npos) << help;
+
+  const std::string f = P("s.dat");
+  ASSERT_EQ(Tool("datafile write " + f + " StartSection MidiDev --string 'Käse €'").status, 0);
+  const std::string before = Tool("datafile dump " + f).out;
+  struct Case {
+    const char* what;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"text", "StartSection MidiDev --string 'Ω-Dimmer'"},
+      {"key", "StartSection 'Ключ' --int 1"},
+      {"section", "'✓Section' MidiDev --bool 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Tool("datafile write " + f + " " + c.args).status, 2);
+    EXPECT_EQ(Tool("datafile dump " + f).out, before);
+  }
+}
+
 TEST_F(ToolStorage, ProjectListNewRenameShowDelete) {
   const std::string f = P("Device.dat");
   EXPECT_EQ(Tool("project list " + f).out, "new project\n");

@@ -397,6 +397,11 @@ TEST_F(ImportQxf, HostileFilesAreRefusedCleanly) {
       {"deep nesting", deep},
       {"entity expansion", laughs},
       {"unknown entity", "<FixtureDefinition><Model>&nbsp;</Model></FixtureDefinition>"},
+      {"external entity", "<!DOCTYPE x [<!ENTITY e SYSTEM '/etc/hostname'>]><FixtureDefinition><Model>&e;</Model></FixtureDefinition>"},
+      {"entity of an external DTD", "<!DOCTYPE x SYSTEM '/etc/hostname'><FixtureDefinition><Model>&e;</Model></FixtureDefinition>"},
+      {"parameter entity", "<!DOCTYPE x [<!ENTITY % p SYSTEM '/etc/hostname'> %p;]><FixtureDefinition><Model>m</Model>"
+                           "<Channel Name='D' Preset='IntensityDimmer'/><Mode Name='m'><Channel Number='0'>D</Channel>"
+                           "</Mode></FixtureDefinition>"},
       {"huge character reference", "<FixtureDefinition><Model>&#99999999999999999999;</Model></FixtureDefinition>"},
       {"other root", "<svg><g/></svg>"},
       {"two roots", "<FixtureDefinition/><FixtureDefinition/>"},
@@ -409,6 +414,7 @@ TEST_F(ImportQxf, HostileFilesAreRefusedCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove(dir / "bad.VTDJ");
     Write("bad.qxf", c.text);
     const ToolResult r = Tool("device import-qxf " + Path("bad.qxf") + " -o " + Path("bad.VTDJ"));
     ASSERT_TRUE(WIFEXITED(r.status)) << "ended by a signal";
@@ -416,6 +422,65 @@ TEST_F(ImportQxf, HostileFilesAreRefusedCleanly) {
     EXPECT_FALSE(r.err.empty());
     EXPECT_FALSE(fs::exists(dir / "bad.VTDJ"));
   }
+}
+
+// A fixture written in another encoding: the texts are read as it declares, stored in the show
+// files' own encoding, and a NUL byte that slipped into a name is left out.
+TEST_F(ImportQxf, DeclaredEncodingsAreHonouredAndNulBytesDropped) {
+  auto fixture = [](const std::string& declaration, const std::string& maker, const std::string& mode) {
+    return declaration + "<FixtureDefinition><Manufacturer>" + maker + "</Manufacturer><Model>Par</Model>" +
+           "<Channel Name='Dimmer' Preset='IntensityDimmer'/><Mode Name='" + mode +
+           "'><Channel Number='0'>Dimmer</Channel></Mode></FixtureDefinition>\n";
+  };
+  // UTF-16 little-endian with its byte order mark, from UTF-8 text of ASCII and Latin-1 letters.
+  auto utf16 = [](const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      unsigned c = static_cast<unsigned char>(utf8[i]);
+      if (c >= 0xC0) c = (c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+      out += static_cast<char>(c & 0xFF);
+      out += static_cast<char>(c >> 8);
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string qxf;
+    const char* maker;  // as the summary gives it (UTF-8)
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", fixture("<?xml version='1.0' encoding='ISO-8859-1'?>", "Sp\xF6t", "F\xFCnf"), "Spöt", "Fünf"},
+      {"Windows-1252", fixture("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "Sp\xF6t \x80", "\x93" "A\x94"),
+       "Spöt €", "“A”"},
+      {"UTF-16", utf16(fixture("<?xml version='1.0' encoding='UTF-16'?>", "Spöt", "Fünf")), "Spöt", "Fünf"},
+      {"NUL byte in a name", fixture("<?xml version='1.0'?>", std::string("Sp\0\xC3\xB6t", 6), "F\xC3\xBCnf"), "Spöt",
+       "Fünf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json summary, dump;
+    Import(c.qxf, "", summary, dump);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(summary["DeviceName"], c.maker);
+    EXPECT_EQ(summary["Mode"], c.mode);
+    EXPECT_EQ(summary["DeviceType"], "Par");
+    EXPECT_EQ(dump["DeviceName"], c.maker) << "as read back from the device file";
+  }
+}
+
+// An encoding the reader does not know is refused before anything is written; a refused import
+// never leaves a device file, and a written one is always reported as done.
+TEST_F(ImportQxf, UnknownEncodingIsRefusedWithoutWriting) {
+  Write("in.qxf", "<?xml version='1.0' encoding='x-no-such-code'?><FixtureDefinition><Manufacturer>M</Manufacturer>"
+                  "<Channel Name='D' Preset='IntensityDimmer'/><Mode Name='m'><Channel Number='0'>D</Channel></Mode>"
+                  "</FixtureDefinition>");
+  const ToolResult r = Tool("device import-qxf " + Path("in.qxf") + " -o " + Path("out.VTDJ"));
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.err;
+  EXPECT_NE(r.err.find("encoding"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_FALSE(fs::exists(dir / "out.VTDJ"));
 }
 
 TEST_F(ImportQxf, OddButReadableValuesStillImport) {

@@ -21,7 +21,9 @@ constexpr const char* kHelp =
 read    prints the value: an integer, the text (UTF-8), or a flag as 0 or 1. A missing
         entry prints --default (without it: 0, an empty text, 0).
 write   stores the value; the entry moves to the end of the file. Texts are given in
-        UTF-8 and stored as Windows-1252 ('?' for characters it cannot hold).
+        UTF-8 and stored as Windows-1252; a SECTION, KEY or text with a character
+        Windows-1252 cannot hold is refused with exit status 2 and the file is left as it
+        was.
 delete  removes the entry; exit status 0 whether it was there or not.
 dump    prints every entry in file order:
           [{"section": S, "key": K, "length": N, "data": "hex of the bytes present"}, ...]

@@ -32,17 +32,18 @@ int RunImportQxfImpl(const std::string& in, const std::string& modeName, const s
     std::cerr << "not mapped: channel " << u.channel << " \"" << u.name << "\" (" << u.reason << "), kept as a plain channel\n";
   }
   for (const std::string& what : r.dropped) std::cerr << "dropped: " << what << "\n";
+  // The summary is made before the file is written: once the file exists, the import has succeeded.
+  const std::string summary = json{{"DeviceName", Cp1252ToUtf8(d->DeviceName.str())},
+                                   {"DeviceType", Cp1252ToUtf8(d->DeviceType.str())},
+                                   {"Mode", r.mode},
+                                   {"ChannelCount", d->ChannelCount},
+                                   {"Unmapped", unmapped},
+                                   {"Dropped", r.dropped},
+                                   {"Notes", r.notes}}
+                                  .dump(-1, ' ', false, json::error_handler_t::replace);
   const DeviceSaveResult saved = WriteDeviceFile(out, *d);
   if (!saved.ok) throw std::runtime_error(saved.error);
-  std::cout << json{{"DeviceName", Cp1252ToUtf8(d->DeviceName.str())},
-                    {"DeviceType", Cp1252ToUtf8(d->DeviceType.str())},
-                    {"Mode", r.mode},
-                    {"ChannelCount", d->ChannelCount},
-                    {"Unmapped", unmapped},
-                    {"Dropped", r.dropped},
-                    {"Notes", r.notes}}
-                   .dump()
-            << "\n";
+  std::cout << summary << "\n";
   return 0;
 }
 
