@@ -107,9 +107,9 @@ bool ProgramEditor::SelectDevice(int line) {
     ChannelPageOffset = 0;
   }
   Menus.paste = Menus.append = HasProgramClipboard[Cur()] != 0;
-  Menus.insertStep = Menus.overwriteStep = Menus.addStep = false;
+  DropCopiedStep();
   EndProgramMode();
-  return Slot().DmxStart != 0;
+  return SlotPatched();
 }
 
 void ProgramEditor::PrepareShowDevice() {
@@ -569,7 +569,7 @@ void ProgramEditor::DeleteStep() {
   const int d = Cur();
   const int p = ProgramIndex(d);
   u16& s = run.CurrentStep[d];
-  if (ClipProgram == p && ClipStep == s) Menus.insertStep = Menus.overwriteStep = Menus.addStep = false;
+  if (ClipProgram == p && ClipStep == s) DropCopiedStep();
   Program& prog = EditProgram();
   if (s <= n)
     for (int x = std::max<int>(s, 1); x <= n; ++x) {

@@ -70,6 +70,8 @@ class ProgramEditor {
   int ChannelCount() const;
   int FunctionCode(int c) const;
   bool InProgramMode() const { return show_.Devices.ProgramMode != 0; }
+  // Program mode is offered only to a patched slot.
+  bool SlotPatched() const { return show_.Project().DeviceSlots[Cur()].DmxStart != 0; }
 
   // Window state that is not saved.
   int ChannelPageOffset = 0;
@@ -153,6 +155,9 @@ class ProgramEditor {
   void OffsetUp();
   void StepNew();
   void CopyStep();
+  // The step items go off: no copied step to put back (another device, the copied step deleted,
+  // the figure editor opened).
+  void DropCopiedStep() { Menus.insertStep = Menus.overwriteStep = Menus.addStep = false; }
   void InsertStep(EditorPrompt& prompt);
   void OverwriteStep();
   void AddStep(EditorPrompt& prompt);

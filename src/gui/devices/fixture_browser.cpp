@@ -18,8 +18,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "devices/device_builder.h"
-#include "gui/editor/controller_form.h"
 #include "gui/devices/new_device_dialog.h"
 #include "gui/widgets/editor_style.h"
 #include "storage/device_file.h"
@@ -113,10 +111,10 @@ void TFixtureBrowser::SetOwnFolder(const QString& folder) {
   reg.Save();
 }
 
-TFixtureBrowser::TFixtureBrowser(TControllerForm& controller, std::vector<std::string> folders, std::string cacheFile,
+TFixtureBrowser::TFixtureBrowser(DeviceSlotTarget& target, std::vector<std::string> folders, std::string cacheFile,
                                  QWidget* parent)
     : QDialog(parent),
-      controller_(controller),
+      target_(target),
       folders_(std::move(folders)),
       cacheFile_(std::move(cacheFile)),
       model_(std::make_unique<FixtureListModel>(library_)) {
@@ -209,8 +207,8 @@ TFixtureBrowser::TFixtureBrowser(TControllerForm& controller, std::vector<std::s
   v->addWidget(split, 1);
   v->addLayout(bottom);
 
-  const int slot = controller_.core().Cur();
-  const int start = controller_.core().Slot().DmxStart;
+  const int slot = target_.core().Cur();
+  const int start = target_.core().Slot().DmxStart;
   address_->setValue(start >= 1 && start <= 512 ? start : 1);
   load_->setText(tr("Load into slot %1").arg(slot));
 
@@ -327,21 +325,20 @@ bool TFixtureBrowser::LoadIntoSlot() {
     notes_->setText(RefusalText(r));
     return false;
   }
-  const QString file = QString::fromStdString(controller_.programDir() + "Device/" +
-                                              DeviceFileNameFor(e.summary.maker + " " + e.summary.model + (mode.empty() ? "" : " " + mode)));
-  auto replace = [this](const QString& f) {
-    return replaceHook ? replaceHook(f)
+  const std::string file = DeviceFilePath(target_.programDir(), FixtureDeviceName(e.summary.maker, e.summary.model, mode));
+  auto replace = [this](const std::string& f) {
+    return replaceHook ? replaceHook(U(f))
                        : QMessageBox::question(this, windowTitle(),
-                                               tr("%1 exists (with the programs stored in it). Replace it?").arg(f)) ==
+                                               tr("%1 exists (with the programs stored in it). Replace it?").arg(U(f))) ==
                              QMessageBox::Yes;
   };
-  QString error;
-  if (!controller_.WriteAndLoadDevice(*def, file, replace, error)) {
-    if (!error.isEmpty()) notes_->setText(error);
+  std::string error;
+  if (!target_.WriteAndLoadDevice(*def, file, replace, error)) {
+    if (!error.empty()) notes_->setText(U(error));
     return false;
   }
-  loaded_ = file;
-  controller_.PatchAt(address_->value());
+  loaded_ = U(file);
+  target_.PatchAt(address_->value());
   return true;
 }
 

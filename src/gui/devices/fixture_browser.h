@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/fixture_library.h"
+#include "editor/device_loading.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,15 +20,15 @@ class QTableWidget;
 
 namespace vdj {
 
-class TControllerForm;
 class FixtureListModel;
 
 class TFixtureBrowser : public QDialog {
   Q_OBJECT
 
  public:
+  // `target`: the slot the chosen fixture goes into (the controller window);
   // `folders`: the system library and the user's own .qxf folder; `cacheFile`: the index.
-  TFixtureBrowser(TControllerForm& controller, std::vector<std::string> folders, std::string cacheFile,
+  TFixtureBrowser(DeviceSlotTarget& target, std::vector<std::string> folders, std::string cacheFile,
                   QWidget* parent = nullptr);
   ~TFixtureBrowser() override;
 
@@ -55,7 +56,7 @@ class TFixtureBrowser : public QDialog {
   void ShowPreview();
   const FixtureRow* SelectedRow() const;
 
-  TControllerForm& controller_;
+  DeviceSlotTarget& target_;
   std::vector<std::string> folders_;
   std::string cacheFile_;
   FixtureLibrary library_;

@@ -17,7 +17,6 @@
 
 #include <memory>
 
-#include "gui/editor/controller_form.h"
 #include "gui/widgets/editor_style.h"
 #include "storage/text_1252.h"
 
@@ -39,7 +38,7 @@ QString FunctionCodeText(int code) {
   return QCoreApplication::translate("VeltranoDJ", FunctionCodeName(code).c_str());
 }
 
-TNewDeviceDialog::TNewDeviceDialog(TControllerForm& controller, QWidget* parent) : QDialog(parent), controller_(controller) {
+TNewDeviceDialog::TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent) : QDialog(parent), target_(target) {
   setObjectName(QStringLiteral("TNewDeviceDialog"));
   setWindowTitle(tr("New device"));
   setModal(true);
@@ -156,23 +155,23 @@ bool TNewDeviceDialog::CreateAndLoad() {
     message_->setText(tr("Give the device a name."));
     return false;
   }
-  const QString file =
-      QString::fromStdString(controller_.programDir() + "Device/" + DeviceFileNameFor(name_->text().trimmed().toStdString()));
+  const std::string file = DeviceFilePath(target_.programDir(), name_->text().trimmed().toStdString());
   auto def = std::make_unique<DeviceDefinition>();
   if (const std::string error = BuildDevice(Description(), *def); !error.empty()) {
     message_->setText(QString::fromStdString(error));
     return false;
   }
-  auto replace = [this](const QString& f) {
+  auto replace = [this](const std::string& utf8) {
+    const QString f = QString::fromStdString(utf8);
     return replaceHook ? replaceHook(f)
                        : QMessageBox::question(this, windowTitle(), tr("%1 exists. Replace it?").arg(f)) == QMessageBox::Yes;
   };
-  QString error;
-  if (!controller_.WriteAndLoadDevice(*def, file, replace, error)) {
-    message_->setText(error);
+  std::string error;
+  if (!target_.WriteAndLoadDevice(*def, file, replace, error)) {
+    message_->setText(QString::fromStdString(error));
     return false;
   }
-  created_ = file;
+  created_ = QString::fromStdString(file);
   return true;
 }
 

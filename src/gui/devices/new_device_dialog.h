@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/device_builder.h"
+#include "editor/device_loading.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,8 +16,6 @@ class QTableWidget;
 
 namespace vdj {
 
-class TControllerForm;
-
 // A function code as the windows name it, in the interface language.
 QString FunctionCodeText(int code);
 
@@ -24,7 +23,8 @@ class TNewDeviceDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TNewDeviceDialog(TControllerForm& controller, QWidget* parent = nullptr);
+  // `target`: the slot the new device goes into (the controller window).
+  explicit TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent = nullptr);
 
   // Asked before an existing device file is replaced; tests answer it.
   std::function<bool(const QString& file)> replaceHook;
@@ -41,7 +41,7 @@ class TNewDeviceDialog : public QDialog {
   void FunctionChosen(int row, int code);
   void ShowFileName();
 
-  TControllerForm& controller_;
+  DeviceSlotTarget& target_;
   QLineEdit* name_ = nullptr;
   QSpinBox* count_ = nullptr;
   QTableWidget* table_ = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/device_loading.h"
 #include "editor/program_editor.h"
 #include "model/show.h"
 
@@ -32,7 +33,7 @@ class LedButton;
 class CrossHairPanel;
 class Swatch;
 
-class TControllerForm : public QWidget {
+class TControllerForm : public QWidget, public DeviceSlotTarget {
   Q_OBJECT
 
  public:
@@ -41,9 +42,9 @@ class TControllerForm : public QWidget {
   ~TControllerForm() override;
 
   void setProgramDir(std::string dir) { programDir_ = std::move(dir); }
-  const std::string& programDir() const { return programDir_; }
+  const std::string& programDir() const override { return programDir_; }
   void setLanguage(Language lang) { lang_ = lang; }
-  ProgramEditor& core() { return core_; }
+  ProgramEditor& core() override { return core_; }
   HighResTimer& DeviceClockTimer() { return *clockTimer_; }
 
   // Questions and messages; tests replace the boxes.
@@ -70,14 +71,14 @@ class TControllerForm : public QWidget {
   void RefreshColourPreviews();
   void ImportDevice(const QString& fsPath);
   // The current slot's DMX start address, as the address switches set it.
-  void PatchAt(int address);
+  void PatchAt(int address) override;
   // "Fixture library..." and "New device...": the windows that build a device file and load it.
   void OpenFixtureLibrary();
   void OpenNewDevice();
   // Writes `def` as `file` (after `replace` agreed when the file exists) and loads it into the
   // current slot; false with `error` empty when the user kept the old file.
-  bool WriteAndLoadDevice(const DeviceDefinition& def, const QString& file,
-                          const std::function<bool(const QString&)>& replace, QString& error);
+  bool WriteAndLoadDevice(const DeviceDefinition& def, const std::string& file,
+                          const std::function<bool(const std::string&)>& replace, std::string& error) override;
 
  signals:
   void faderWindowRequested();
@@ -93,6 +94,7 @@ class TControllerForm : public QWidget {
 
  private:
   class Prompt;
+  EditorPrompt& prompt();
   void BuildLeft();
   void BuildStrips();
   void BuildRight();
@@ -107,6 +109,7 @@ class TControllerForm : public QWidget {
   void ShowTempo(const std::string& digits);
   static QString TempoShown(const std::string& digits);
   void EndPatchedProgramMode();  // after import, store and clear
+  void ShowImported();
   void ShowDeviceButtons();
   void ShowMenus();
   void UpdateSwatch(int g);
