@@ -13,6 +13,7 @@ packages=(
   libftdi1-dev
   ola libola-dev curl iproute2
   libasound2-dev alsa-utils sox hydrogen-drumkits libsndfile1-dev
+  hydrogen lmms
   librtmidi-dev jackd2
   qlcplus-data
   chromium

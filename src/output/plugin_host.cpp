@@ -49,15 +49,20 @@ bool Accepted(const PluginSlot& s) {
 
 class PluginHost::SlotOutput : public OutputSink {
  public:
-  SlotOutput(DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone) : fn_(fn), frameDone_(frameDone) {}
+  SlotOutput(DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone, DLL_FrameNow_fn frameNow)
+      : fn_(fn), frameDone_(frameDone), frameNow_(frameNow) {}
   void SendData(int channel, int value) override { fn_(channel, value, 0, 0, kEmptyText); }
   void FrameDone() override {
     if (frameDone_) frameDone_();
+  }
+  void FrameNow() override {
+    if (frameNow_) frameNow_();
   }
 
  private:
   DLL_Senddata_fn fn_;
   DLL_FrameDone_fn frameDone_;
+  DLL_FrameNow_fn frameNow_;
 };
 
 PluginHost::PluginHost(Arr1<u8, kStatusFlags>& statusFlags, HostLanguage language)
@@ -210,7 +215,8 @@ void PluginHost::LoadChecked(const std::filesystem::path& path) {
         slot.Activated = true;
         slot.Deactivate = reinterpret_cast<DLL_Deactivate_fn>(dlsym(handle, "DLL_Deactivate"));
         slot.FrameDone = reinterpret_cast<DLL_FrameDone_fn>(dlsym(handle, "DLL_FrameDone"));
-        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData, slot.FrameDone));
+        slot.FrameNow = reinterpret_cast<DLL_FrameNow_fn>(dlsym(handle, "DLL_FrameNow"));
+        outputs_.push_back(std::make_unique<SlotOutput>(slot.SendData, slot.FrameDone, slot.FrameNow));
       }
       pluginCount_ = k + 1;
     }

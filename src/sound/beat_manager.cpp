@@ -129,7 +129,25 @@ void BeatManager::MidiClockMessage(std::uint8_t status, std::int64_t micros) {
 
 void BeatManager::PlanInterval() {
   double beat = 0, bpm = 0;
-  if (out_->SessionBeat(beat, bpm)) timerInterval_ = SteeredIntervalMs(beat, bpm);
+  if (out_->SessionBeat(beat, bpm)) {
+    timerInterval_ = SteeredIntervalMs(beat, bpm);
+    return;
+  }
+  // The music's own beats, not the last onset heard: the grid's next beat, less the way to the wire.
+  std::int64_t tick = 0;
+  if (audioLive_ && gridKnown_ && source_ != TempoSource::MidiClock && out_->ManualTickNs(tick)) {
+    // The first grid of the music moves the clock onto it at once; later corrections glide.
+    timerInterval_ = AimedIntervalMs(tick, gridBeatNs_ - kStepLeadNs, gridPeriodNs_, gridFresh_);
+    gridFresh_ = false;
+  }
+}
+
+void BeatManager::SetBeatGrid(std::int64_t beatNs, double periodNs) {
+  if (!(periodNs > 0)) return;
+  if (!gridKnown_) gridFresh_ = true;
+  gridBeatNs_ = beatNs;
+  gridPeriodNs_ = periodNs;
+  gridKnown_ = true;
 }
 
 void BeatManager::SetAudioTempoMethod(int source) {
@@ -285,6 +303,7 @@ void BeatManager::BeatTempoStep(bool up) {
 
 void BeatManager::StopAudioHere() {
   audioLive_ = false;
+  gridKnown_ = false;  // the next music has a grid of its own
   out_->StopAudio();
 }
 
