@@ -136,15 +136,14 @@ void BeatManager::PlanInterval() {
   // The music's own beats, not the last onset heard: the grid's next beat, less the way to the wire.
   std::int64_t tick = 0;
   if (audioLive_ && gridKnown_ && source_ != TempoSource::MidiClock && out_->ManualTickNs(tick)) {
-    // The first grid of the music moves the clock onto it at once; later corrections glide.
-    timerInterval_ = AimedIntervalMs(tick, gridBeatNs_ - kStepLeadNs, gridPeriodNs_, gridFresh_);
-    gridFresh_ = false;
+    // While the music's first grids settle the clock moves onto them at once; later corrections glide.
+    timerInterval_ = AimedIntervalMs(tick, gridBeatNs_ - kStepLeadNs, gridPeriodNs_, tick < acquireUntilNs_);
   }
 }
 
 void BeatManager::SetBeatGrid(std::int64_t beatNs, double periodNs) {
   if (!(periodNs > 0)) return;
-  if (!gridKnown_) gridFresh_ = true;
+  if (!gridKnown_) acquireUntilNs_ = beatNs + kAcquireNs;
   gridBeatNs_ = beatNs;
   gridPeriodNs_ = periodNs;
   gridKnown_ = true;

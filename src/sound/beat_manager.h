@@ -74,6 +74,9 @@ class BeatManager {
   double BeatGridPeriodNs() const { return gridPeriodNs_; }
   // A step is due this long before the beat: the engine's tick and the output plug-ins take about as long.
   static constexpr std::int64_t kStepLeadNs = 1'500'000;
+  // For this long after the first grid of the music (the first seconds of an estimate) the clock
+  // takes each grid whole; after that it glides.
+  static constexpr std::int64_t kAcquireNs = 4'000'000'000;
   int AudioTempoMethod() const { return tempoSource_; }
   void TapSync(Stamp10 now);
   void Tab(Stamp10 now);  // "Tab": an audio beat while audio is on, else one manual beat
@@ -162,7 +165,7 @@ class BeatManager {
   Stamp10 tapStamp_ = 0;
   bool haveTapStamp_ = false;
   bool gridKnown_ = false;
-  bool gridFresh_ = false;  // not yet aimed at
+  std::int64_t acquireUntilNs_ = 0;  // ticks before this take the grid whole
   std::int64_t gridBeatNs_ = 0;
   double gridPeriodNs_ = 0;
   std::array<int, 16> audioTempos_{};

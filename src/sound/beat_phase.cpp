@@ -36,7 +36,7 @@ std::vector<double> Onsets(const std::vector<double>& envelope, int first, int u
 }  // namespace
 
 BeatPhase::Grid BeatPhase::Find(const std::vector<double>& envelope, const std::vector<double>& low,
-                                std::int64_t newestFrameEnd, int hop, double bpm) {
+                                std::int64_t newestFrameEnd, int hop, double bpm, const Grid* held) {
   Grid grid;
   const int n = static_cast<int>(envelope.size());
   if (hop <= 0 || !(bpm > 0) || n < 64) return grid;
@@ -71,9 +71,23 @@ BeatPhase::Grid BeatPhase::Find(const std::vector<double>& envelope, const std::
   }
   double sum = 0;
   for (double v : score) sum += v;
-  const auto best = static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
+  auto best = static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
   const double mean = sum / steps;
   if (!(mean > 0)) return grid;
+  if (held && held->found) {
+    // The phase followed so far keeps its place unless another beats it clearly: in a house track the
+    // off-beat bass wins a bar now and then by a little.
+    const double heldBack = std::fmod(
+        std::fmod((static_cast<double>(newestFrameEnd) - kOnsetLagSamples - held->beatSample) / hop, period) + period, period);
+    const int centre = static_cast<int>(std::lround(heldBack / period * steps)) % steps;
+    const int reach = static_cast<int>(kKeepWithin * steps);
+    int local = centre;
+    for (int d = -reach; d <= reach; ++d) {
+      const int s = ((centre + d) % steps + steps) % steps;
+      if (score[static_cast<std::size_t>(s)] > score[static_cast<std::size_t>(local)]) local = s;
+    }
+    if (score[static_cast<std::size_t>(best)] < kSwitchRatio * score[static_cast<std::size_t>(local)]) best = local;
+  }
   // The peak between its neighbours (the phase wraps round).
   const double l = score[static_cast<std::size_t>((best + steps - 1) % steps)];
   const double c = score[static_cast<std::size_t>(best)];

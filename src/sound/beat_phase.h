@@ -21,9 +21,12 @@ class BeatPhase {
   // `envelope` oldest first; its newest frame's window ends at sample `newestFrameEnd`. `low`, when
   // not empty, is the envelope of the low band, frame for frame: it weighs as much as the whole band,
   // so that kicks and snares on the beat outweigh hats on the off-beat. A grid whose phase does not
-  // stand out is not found.
+  // stand out is not found. With `held` (the grid followed so far) a phase near it is kept unless
+  // another one scores kSwitchRatio times as much.
   static Grid Find(const std::vector<double>& envelope, const std::vector<double>& low, std::int64_t newestFrameEnd,
-                   int hop, double bpm);
+                   int hop, double bpm, const Grid* held = nullptr);
+  static constexpr double kSwitchRatio = 1.5;
+  static constexpr double kKeepWithin = 0.1;  // of a beat either side of the held phase
 
   // Envelope frames whose window ends this many samples after an onset show it most (measured on
   // recorded drums); the grid is shifted back by it.
@@ -42,6 +45,7 @@ class BeatGridFilter {
   // The grid to follow after placement `g`; not found until a first grid was found.
   BeatPhase::Grid Take(const BeatPhase::Grid& g);
   void Reset() { held_ = {}, challenger_ = {}, count_ = 0; }
+  const BeatPhase::Grid& Held() const { return held_; }
 
  private:
   BeatPhase::Grid held_, challenger_;

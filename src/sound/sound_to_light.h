@@ -55,7 +55,7 @@ class SoundToLight {
       phaseBuffers_ = 0;
       const BeatPhase::Grid g = BeatPhase::Find(tracker_.Envelope(), tracker_.LowEnvelope(),
                                                 samplesEnd - tracker_.SamplesSinceFrame(), TempoTracker::kHop,
-                                                tracker_.Bpm10() / 10.0);
+                                                tracker_.Bpm10() / 10.0, &grid_.Held());
       const BeatPhase::Grid held = grid_.Take(g);
       if (held.found) beats_.SetBeatGrid(clock_.NsAt(held.beatSample), held.periodSamples * 1e9 / 44100.0);
     }

@@ -140,8 +140,8 @@ class TimerOutputs : public BeatOutputs {
 }  // namespace
 
 // With audio on, the first grid of the music moves the "Beat BPM" clock onto its beats (less the lead
-// to the wire) at once; a later correction of the grid glides there, no interval more than 6 % off a
-// beat, and then the intervals hold.
+// to the wire) at once; a correction of the grid after the first seconds glides there, no interval
+// more than 6 % off a beat, and then the intervals hold.
 TEST(BeatManager, BeatClockLocksOntoTheGridAndGlidesWithIt) {
   TimerOutputs out;
   BeatManager m(&out);

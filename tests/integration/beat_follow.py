@@ -1,6 +1,7 @@
 """Out of the box: the demo, Standby off, "Start show" recalled, music playing: the groups step on the
 music's beats within seconds, with nothing else touched. On the beat: over the following 30 s the steps
 of a straight-kick song lie within a few ms of its beat grid, with a small spread."""
+import json
 import os
 import sys
 import tempfile
@@ -40,6 +41,9 @@ def main(program_dir):
         player.close()
     # Group 1 of the demo: its eight PARs on channels 101..108.
     steps = music.steps(recorder.frames, range(101, 109))
+    if os.environ.get("VDJ_BEAT_DUMP"):
+        with open(os.environ["VDJ_BEAT_DUMP"], "w") as f:
+            json.dump({"t0": player.t0, "start": start, "bpm": bpm, "steps": steps}, f)
     failures = []
     follow = music.follow_time(steps, player.t0, start, bpm)
     print("steps: %d, following after %s s" % (len(steps), "never" if follow is None else "%.2f" % follow))
