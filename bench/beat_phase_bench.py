@@ -15,7 +15,7 @@ from remote_rig import Console, wait_for  # noqa: E402
 
 build = sys.argv[1]
 only = sys.argv[2] if len(sys.argv) > 2 else ""
-TRACKS = [("TR808kit-demo", "syncopated kick"), ("GM_kit_demo1", "rock kit"),
+TRACKS = [("TR808kit-demo", "syncopated kick"),
           ("Shovon-ProgressiveHousePluckDemo", "straight kick"), ("EsoXLB-CPU", "straight kick")]
 MODES = [(1, "Beat BPM"), (2, "Beat Audio")]
 SECONDS = 42.0

@@ -12,10 +12,6 @@ constexpr double kRate = 44100.0;
 constexpr double kStep = 0.25;    // phase candidates, in envelope frames
 constexpr double kDecay = 0.96;   // weight of each older beat
 
-}  // namespace
-
-namespace {
-
 // Onsets above their neighbourhood only (as the tempo estimate sees them), scaled to a mean of 1.
 std::vector<double> Onsets(const std::vector<double>& envelope, int first, int use) {
   constexpr int kLocal = 8;

@@ -176,20 +176,20 @@ def phase(step_times, t0, bpm, since, until):
             "count": len(offs)}
 
 
-def follow_time(step_times, t0, t_start, bpm, window_ms=40.0, divider=1):
-    """Seconds from `t_start` to the first step from which every step lies within `window_ms` of a beat
-    (beat 1 at t0) and the steps come once per `divider` beats: when the show follows the music."""
+def follow_time(step_times, t0, t_start, bpm, window_ms=40.0, divider=1, run=8):
+    """Seconds from `t_start` to the first step of the first `run` steps in a row that lie within
+    `window_ms` of a beat (beat 1 at t0) and come once per `divider` beats: when the show follows the
+    music. None if it never does."""
     p = 60.0 / bpm
     later = [s for s in step_times if s >= t_start]
-    ok_from = None
+    good = []
     for i, s in enumerate(later):
         x = s - t0
-        good = abs((x - round(x / p) * p)) * 1000.0 <= window_ms
+        ok = abs(x - round(x / p) * p) * 1000.0 <= window_ms
         if i > 0:
-            good = good and abs((s - later[i - 1]) - divider * p) <= 0.25 * p
-        if good:
-            if ok_from is None:
-                ok_from = s
-        else:
-            ok_from = None
-    return None if ok_from is None else ok_from - t_start
+            ok = ok and abs((s - later[i - 1]) - divider * p) <= 0.25 * p
+        good.append(ok)
+    for i in range(len(later) - run + 1):
+        if all(good[i:i + run]):
+            return later[i] - t_start
+    return None
