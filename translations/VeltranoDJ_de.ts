@@ -600,6 +600,26 @@ Die offene Gerätebibliothek kommt mit dem Debian-Paket qlcplus-data: sudo apt i
         <translation>EIN/AUS</translation>
     </message>
     <message>
+        <source>follow the music</source>
+        <translation>der Musik folgen</translation>
+    </message>
+    <message>
+        <source>every group and running device steps on the beat of the music; audio on</source>
+        <translation>alle Gruppen und laufenden Geräte schalten im Takt der Musik weiter; Audio an</translation>
+    </message>
+    <message>
+        <source>no group</source>
+        <translation>keine Gruppe</translation>
+    </message>
+    <message>
+        <source>groups</source>
+        <translation>Gruppen</translation>
+    </message>
+    <message>
+        <source>the groups that step on the music now</source>
+        <translation>die Gruppen, die jetzt im Takt der Musik schalten</translation>
+    </message>
+    <message>
         <source>Off</source>
         <translation>Aus</translation>
     </message>

@@ -39,6 +39,8 @@ class ArtNetTransport : public FrameTransport {
   void Close() override { udp_.Close(); }
   int RateHz() const override { return rate_; }
   std::chrono::milliseconds KeepAlive() const override { return std::chrono::milliseconds(1000); }
+  // Frames on change are allowed: a step goes out 1 ms after the frame before it at the latest.
+  std::chrono::microseconds StepGap() const override { return std::chrono::microseconds(1000); }
 
  private:
   UdpSender udp_{"artnet"};

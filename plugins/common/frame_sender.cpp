@@ -68,7 +68,9 @@ void FrameSender::Publish() {
     ++published_;
     ++stats_.publishes;
     wanted_.store(false, std::memory_order_relaxed);
-    wake = idle_;
+    // A step wakes the sender also while it waits out its frame period.
+    if (uiStep_) step_ = true;
+    wake = idle_ || uiStep_;
   }
   uiDirty_ = false;
   if (wake) wake_.notify_one();
@@ -119,8 +121,12 @@ void FrameSender::Run() {
   std::unique_lock lk(mutex_);
   for (;;) {
     const auto period = std::chrono::microseconds(1'000'000 / std::max(1, transport_->RateHz()));
-    // Never faster than the rate: wait out the period unless stopped or reconfigured.
-    wake_.wait_until(lk, lastSend + period, [&] { return stop_ || reload_; });
+    const auto stepGap = transport_->StepGap();
+    const auto stepAt = lastSend + (stepGap.count() > 0 ? std::min<Clock::duration>(stepGap, period) : period);
+    // Never faster than the rate: wait out the period unless stopped or reconfigured. A frame with a
+    // step waits only for the protocol's shortest gap.
+    wake_.wait_until(lk, lastSend + period, [&] { return stop_ || reload_ || step_; });
+    if (step_) wake_.wait_until(lk, stepAt, [&] { return stop_ || reload_; });
     wanted_.store(true, std::memory_order_relaxed);
     const auto keepAliveAt = lastSend + transport_->KeepAlive();
     idle_ = true;
@@ -128,9 +134,12 @@ void FrameSender::Run() {
                      [&] { return stop_ || reload_ || published_ != seen; });
     idle_ = false;
     const bool fresh = published_ != seen;
+    bool stepFrame = false;
     if (fresh) {
       std::memcpy(frame_, shared_, sizeof frame_);
       seen = published_;
+      stepFrame = step_;
+      step_ = false;
     }
     const bool stopping = stop_;
     const bool reload = reload_;
@@ -138,6 +147,7 @@ void FrameSender::Run() {
     lk.unlock();
 
     const auto now = Clock::now();
+    const bool early = stepFrame && now < lastSend + period;
     if (reload || now >= nextPoll) {
       if (LoadSettings(reload)) force = true;
       nextPoll = now + kSettingsPoll;
@@ -153,6 +163,7 @@ void FrameSender::Run() {
       force = false;
       lk.lock();
       ++stats_.framesSent;
+      if (early) ++stats_.stepFrames;
       lk.unlock();
     }
     if (stopping) {

@@ -34,11 +34,15 @@ class FrameTransport {
   // Frames per second while data changes, and the longest gap without a frame.
   virtual int RateHz() const = 0;
   virtual std::chrono::milliseconds KeepAlive() const = 0;
+  // The shortest gap after the last frame at which a frame carrying a step may go out; 0 = the frame
+  // period (a serial line needs its whole frame time). Network protocols take frames on change.
+  virtual std::chrono::microseconds StepGap() const { return std::chrono::microseconds(0); }
 };
 
 struct SenderStats {
   std::uint64_t framesSent = 0;
   std::uint64_t publishes = 0;
+  std::uint64_t stepFrames = 0;  // frames sent early because they carried a step
 };
 
 class FrameSender {
@@ -65,7 +69,10 @@ class FrameSender {
   void FrameDone() {
     framed_ = true;
     if (uiDirty_) Publish();
+    uiStep_ = false;
   }
+  // The frame that the next FrameDone completes carries a step (DLL_FrameNow): it goes out at once.
+  void FrameNow() { uiStep_ = true; }
   // Hands over what is stored, sends it, closes the transport and joins the thread.
   void Stop();
 
@@ -88,6 +95,7 @@ class FrameSender {
   // User-interface thread only.
   Frame ui_{};
   bool uiDirty_ = false;
+  bool uiStep_ = false;
   bool framed_ = false;  // the host marks frame boundaries: publish only there
 
   // Shared; guarded by mutex_ (wanted_ is also read without it, as a hint, by Store).
@@ -98,6 +106,7 @@ class FrameSender {
   bool stop_ = false;
   bool reload_ = false;
   bool idle_ = false;  // the sender waits for a new frame
+  bool step_ = false;  // the newest published frame carries a step
   std::atomic<bool> wanted_{false};
   SenderStats stats_;
 

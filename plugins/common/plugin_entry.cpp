@@ -19,6 +19,8 @@ VDJ_PLUGIN_EXPORT void DLL_Senddata(int32_t channel, int32_t value, int32_t, int
 
 VDJ_PLUGIN_EXPORT void DLL_FrameDone(void) { vdjplug::PluginSender().FrameDone(); }
 
+VDJ_PLUGIN_EXPORT void DLL_FrameNow(void) { vdjplug::PluginSender().FrameNow(); }
+
 VDJ_PLUGIN_EXPORT void DLL_Deactivate(void) { vdjplug::PluginSender().Stop(); }
 
 VDJ_PLUGIN_EXPORT void DLL_SenddataRec(void) {}

@@ -54,6 +54,8 @@ class E131Transport : public FrameTransport {
 
   int RateHz() const override { return rate_; }
   std::chrono::milliseconds KeepAlive() const override { return std::chrono::milliseconds(800); }
+  // Frames on change are allowed: a step goes out 1 ms after the frame before it at the latest.
+  std::chrono::microseconds StepGap() const override { return std::chrono::microseconds(1000); }
 
  private:
   void SendPacket(std::uint8_t options) {

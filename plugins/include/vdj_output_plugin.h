@@ -37,6 +37,7 @@ typedef const char* (*DLL_Text_fn)(void);
 typedef void (*DLL_Configure_fn)(void);
 typedef void (*DLL_Deactivate_fn)(void);
 typedef void (*DLL_FrameDone_fn)(void);
+typedef void (*DLL_FrameNow_fn)(void);
 
 /* Called once after loading, on the user-interface thread; a plug-in starts its sender here. */
 VDJ_PLUGIN_EXPORT void DLL_Activate(VdjHostCallback1 cb1, VdjHostCallback2 cb2, VdjHostCallback3 cb3,
@@ -72,6 +73,12 @@ VDJ_PLUGIN_EXPORT void DLL_Deactivate(void);
  * plug-in without it must take every DLL_Senddata as it comes. Called on the user-interface thread
  * once per tick, after that tick's DLL_Senddata calls; it must return at once. */
 VDJ_PLUGIN_EXPORT void DLL_FrameDone(void);
+
+/* Optional: the frame that the next DLL_FrameDone completes carries a step of the show (a visual event on
+ * the beat). The plug-in sends it as soon as its protocol allows instead of at its next frame period;
+ * frames that only fade keep the plug-in's rate. Called on the user-interface thread just before that
+ * DLL_FrameDone; it must return at once. */
+VDJ_PLUGIN_EXPORT void DLL_FrameNow(void);
 
 #ifdef __cplusplus
 }

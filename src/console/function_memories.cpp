@@ -98,6 +98,7 @@ void FunctionMemories::Store(int button) {
     f.GroupClockMode[g] = con.GroupClockMode[g];
     f.GroupBpm10[g] = con.GroupBpm10[g];
   }
+  f.FollowMusic = con.FollowMusic ? 1 : 0;
   for (int i = 1; i <= kSliders; ++i) {
     f.SliderManualLevel[i] = sl.SliderManualLevel[i];
     f.SliderManualOn[i] = sl.SliderManualOn[i];
@@ -178,6 +179,7 @@ void FunctionMemories::RecallFunction(int button) {
     con.GroupSpeed[g] = con.GroupSlowMode[g] ? con.GroupSpeedFader[g] * 18 : con.GroupSpeedFader[g];
     clocks_.ChangeGroupTempo(g, f.GroupBpm10[g]);
   }
+  con.FollowMusic = f.FollowMusic == 1 ? 1 : 0;
   // 5.
   for (int g = 1; g <= kGroups; ++g) clocks_.ApplyClockMode(g);
   // 6.
@@ -268,6 +270,7 @@ void FunctionMemories::RecallFunction(int button) {
   else if (editor) editor->StepOnClock(kStepRecall);
   if (hooks.refreshFaderWindow) hooks.refreshFaderWindow();
   if (hooks.showDevice) hooks.showDevice();
+  if (con.FollowMusic && hooks.listenToMusic) hooks.listenToMusic();
   Changed();
 }
 

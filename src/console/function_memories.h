@@ -48,6 +48,8 @@ struct FunctionHooks {
   std::function<void(bool enabled)> midiSettingsEnabled;  // MIDI settings page and "active device" box
   std::function<int(int entry)> mappedFunction;        // function number of a MIDI mapping entry
   std::function<void()> buttonsChanged;                // redraw buttons and bank LEDs
+  // A function that follows the music was recalled, or following was switched on: audio on.
+  std::function<void()> listenToMusic;
 };
 
 // Text of IDS_2, appended to the name in the delete question.

@@ -143,6 +143,7 @@ void GroupClocks::StepGroup(int g) {
       sl.SliderCurrent100[i] = 0;
     }
   }
+  show_.Output.StepPending = 1;
   if (markRunLightStep && runLightEditorShowing && runLightEditorShowing()) markRunLightStep(g);
   if (stepped) stepped(g);
 }
@@ -263,6 +264,36 @@ const char* GroupClocks::OnOffCaption(int mode) {
 
 int GroupClocks::HighlightedDivider(int divider) {
   return divider == 1 || divider == 2 || divider == 4 ? divider : 0;
+}
+
+void SetFollowMusic(Show& show, GroupClocks& clocks, bool on) {
+  ConsoleState& con = show.Console;
+  con.FollowMusic = on ? 1 : 0;
+  for (int g = 1; g <= kGroups; ++g) {
+    const int mode = con.GroupClockMode[g];
+    if (on && mode != kBeatBpm) {
+      clocks.SetClockMode(g, kBeatBpm);
+    } else if (!on && (mode == kBeatBpm || mode == kBeatAudio)) {
+      clocks.SetClockMode(g, kTimerOn);
+    }
+  }
+  const ProjectRecord& prj = show.Project();
+  DeviceRunState& run = show.Devices;
+  for (int j = 1; j <= kDeviceSlots; ++j) {
+    const DeviceSlot& slot = prj.DeviceSlots[j];
+    if (slot.DmxStart <= 0 || !slot.Running) continue;
+    if (on) {
+      run.BeatMode[j] = 3;
+    } else if (run.BeatMode[j] == 3) {
+      run.BeatMode[j] = 2;
+    }
+  }
+}
+
+bool GroupFollowsMusic(const Show& show, int g, bool audioLive) {
+  if (!ValidGroup(g) || !audioLive) return false;
+  const int mode = show.Console.GroupClockMode[g];
+  return show.Console.GroupOn[g] && (mode == kBeatBpm || mode == kBeatAudio);
 }
 
 }  // namespace vdj

@@ -77,6 +77,13 @@ class GroupClocks {
   Show& show_;
 };
 
+// "follow the music": on, every group steps on the beat clock ("Beat BPM") and every running
+// device on the beats; off, the groups that followed the beat run on their own timers and those
+// devices on the device clock. Group clocks are applied; the caller refreshes the windows.
+void SetFollowMusic(Show& show, GroupClocks& clocks, bool on);
+// Whether group g steps on the music now: in "Beat Audio" or "Beat BPM", switched on, with audio live.
+bool GroupFollowsMusic(const Show& show, int g, bool audioLive);
+
 // Names of the dimmer profiles in the set-up window, index = GroupEffect.
 extern const char* const kDimmerProfileNames[17];
 

@@ -748,6 +748,7 @@ bool ProgramEditor::StepOnClock(int source) {
     }
     any = true;
   }
+  if (any) show_.Output.StepPending = 1;
   return any;
 }
 

@@ -69,6 +69,10 @@ void Engine::Tick() {
   TickSwitches();
   TickFog();
   TickDevices();
+  if (show_.Output.StepPending) {
+    show_.Output.StepPending = 0;
+    for (OutputSink* sink : outputs_) sink->FrameNow();
+  }
   for (OutputSink* sink : outputs_) sink->FrameDone();
 
   if (show_.Output.VisualiserOn && visualiser_)

@@ -12,6 +12,8 @@ class OutputSink {
   virtual void SendData(int channel, int value) = 0;
   // Every channel of the tick has been sent.
   virtual void FrameDone() {}
+  // The frame that the next FrameDone completes carries a step: it is to go out at once.
+  virtual void FrameNow() {}
 };
 
 // The visualiser's universe write, once per tick while the visualiser is on.

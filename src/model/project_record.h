@@ -45,7 +45,8 @@ struct FunctionRecord {
   Arr1<u8, 3> GroupEffect;          // 204
   Arr1<u8, 3> GroupDivider;         // 207
   Arr1<u8, 3> GroupClockMode;       // 210
-  u8 Res213[27];                    // 213..239
+  u8 FollowMusic;                   // 213: 1 = recalling it switches audio on (a reserved byte before)
+  u8 Res214[26];                    // 214..239
   u8 AutoBeat;                      // 240
   u8 Res241[7];                     // 241..247
   Arr1<i32, 3> GroupBpm10;          // 248
@@ -85,6 +86,7 @@ static_assert(offsetof(FunctionRecord, SliderManualLevel) == 140);
 static_assert(offsetof(FunctionRecord, SliderManualOn) == 172);
 static_assert(offsetof(FunctionRecord, GroupEffect) == 204);
 static_assert(offsetof(FunctionRecord, GroupClockMode) == 210);
+static_assert(offsetof(FunctionRecord, FollowMusic) == 213);
 static_assert(offsetof(FunctionRecord, AutoBeat) == 240);
 static_assert(offsetof(FunctionRecord, GroupBpm10) == 248);
 static_assert(offsetof(FunctionRecord, DeviceBpm10) == 260);

@@ -94,6 +94,8 @@ struct ConsoleState {
   // Group clocks: mode 1 Timer OFF, 2 Beat Audio, 3 Beat BPM, 4 Timer ON.
   Arr1<u8, kGroups> GroupClockMode{{1, 1, 1}};
   Arr1<u8, kGroups> GroupDivider{{1, 1, 1}};  // clock ticks per step
+  // The show follows the music: the groups and running devices step on the beat, audio stays on.
+  u8 FollowMusic = 0;
   Arr1<i32, kGroups> GroupBpm10{{1200, 1200, 1200}};
   Arr1<i32, kGroups> GroupBeatMs{{500, 500, 500}};
   Arr1<i32, kGroups> GroupBeatTenths{};  // tenths of a ms spread over ten steps
@@ -127,6 +129,8 @@ struct OutputState {
   u8 Universe[kUniverseSize + 1]{};            // index 0 is never sent
   u8 VisualiserUniverse[kUniverseSize + 1]{};  // 1..512 used
   u8 VisualiserOn = 0;
+  // A group or device stepped since the last tick: the engine's next frame goes out at once.
+  u8 StepPending = 0;
 };
 
 }  // namespace vdj

@@ -155,8 +155,9 @@ bool Accepted(const PluginSlot& s) {
 // names that plug-in and no other, even when the show sends its first data late.
 class PluginHost::SlotOutput : public OutputSink {
  public:
-  SlotOutput(PluginHost& host, int slot, DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone)
-      : host_(host), slot_(slot), fn_(fn), frameDone_(frameDone) {}
+  SlotOutput(PluginHost& host, int slot, DLL_Senddata_fn fn, DLL_FrameDone_fn frameDone,
+             DLL_FrameNow_fn frameNow)
+      : host_(host), slot_(slot), fn_(fn), frameDone_(frameDone), frameNow_(frameNow) {}
 
   void StartTrial(volatile unsigned char* marker, std::chrono::milliseconds length) {
     marker_ = marker;
@@ -204,6 +205,12 @@ class PluginHost::SlotOutput : public OutputSink {
       host_.TrialAwaitsData(slot_);
     }
   }
+  void FrameNow() override {
+    if (!frameNow_) return;
+    Enter();
+    frameNow_();
+    Leave();
+  }
 
  private:
   // Once a crash is noted (the second byte), the marker holds still while the process ends.
@@ -222,6 +229,7 @@ class PluginHost::SlotOutput : public OutputSink {
   int slot_;
   DLL_Senddata_fn fn_;
   DLL_FrameDone_fn frameDone_;
+  DLL_FrameNow_fn frameNow_;
   bool onTrial_ = false;
   bool young_ = false;
   bool running_ = false;
@@ -542,7 +550,8 @@ void PluginHost::LoadChecked(const std::filesystem::path& path) {
         slot.Activated = true;
         slot.Deactivate = reinterpret_cast<DLL_Deactivate_fn>(dlsym(handle, "DLL_Deactivate"));
         slot.FrameDone = reinterpret_cast<DLL_FrameDone_fn>(dlsym(handle, "DLL_FrameDone"));
-        outputs_.push_back(std::make_unique<SlotOutput>(*this, k, slot.SendData, slot.FrameDone));
+        slot.FrameNow = reinterpret_cast<DLL_FrameNow_fn>(dlsym(handle, "DLL_FrameNow"));
+        outputs_.push_back(std::make_unique<SlotOutput>(*this, k, slot.SendData, slot.FrameDone, slot.FrameNow));
       }
       pluginCount_ = k + 1;
     }

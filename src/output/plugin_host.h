@@ -37,6 +37,7 @@ struct PluginSlot {
   void* IsSending = nullptr;    // required, never called
   DLL_Deactivate_fn Deactivate = nullptr;
   DLL_FrameDone_fn FrameDone = nullptr;  // optional
+  DLL_FrameNow_fn FrameNow = nullptr;    // optional
   bool Activated = false;
 };
 

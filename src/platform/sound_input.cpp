@@ -57,7 +57,7 @@ void SoundInput::ChangeInput(int selected) {
 void SoundInput::Bufferfull(const WaveHeader& h) {
   if (!wave_.Recording) return;
   const std::int64_t buffer = h.sampleEnd / kAudioBufferSamples - 1;
-  stl_.Bufferfull(h.data, buffer, h.sampleEnd);
+  stl_.Bufferfull(h.data, buffer, h.sampleEnd, h.filledNs);
   ++wave_.BuffersDone;
   wave_.AddNextBuffer();
 }

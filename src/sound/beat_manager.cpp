@@ -129,7 +129,24 @@ void BeatManager::MidiClockMessage(std::uint8_t status, std::int64_t micros) {
 
 void BeatManager::PlanInterval() {
   double beat = 0, bpm = 0;
-  if (out_->SessionBeat(beat, bpm)) timerInterval_ = SteeredIntervalMs(beat, bpm);
+  if (out_->SessionBeat(beat, bpm)) {
+    timerInterval_ = SteeredIntervalMs(beat, bpm);
+    return;
+  }
+  // The music's own beats, not the last onset heard: the grid's next beat, less the way to the wire.
+  std::int64_t tick = 0;
+  if (audioLive_ && gridKnown_ && source_ != TempoSource::MidiClock && out_->ManualTickNs(tick)) {
+    // While the music's first grids settle the clock moves onto them at once; later corrections glide.
+    timerInterval_ = AimedIntervalMs(tick, gridBeatNs_ - kStepLeadNs, gridPeriodNs_, tick < acquireUntilNs_);
+  }
+}
+
+void BeatManager::SetBeatGrid(std::int64_t beatNs, double periodNs) {
+  if (!(periodNs > 0)) return;
+  if (!gridKnown_) acquireUntilNs_ = beatNs + kAcquireNs;
+  gridBeatNs_ = beatNs;
+  gridPeriodNs_ = periodNs;
+  gridKnown_ = true;
 }
 
 void BeatManager::SetAudioTempoMethod(int source) {
@@ -291,6 +308,7 @@ void BeatManager::BeatTempoStep(bool up) {
 
 void BeatManager::StopAudioHere() {
   audioLive_ = false;
+  gridKnown_ = false;  // the next music has a grid of its own
   out_->StopAudio();
 }
 

@@ -42,6 +42,8 @@ class BeatOutputs {
   // The console's tempo and its beats, for gear that follows a MIDI clock from the console.
   virtual void ClockOutTempo(int /*bpm10*/) {}
   virtual void ClockOutBeat() {}
+  // The steady-clock time (ns) of the manual timer's last deadline, while the timer runs.
+  virtual bool ManualTickNs(std::int64_t& /*ns*/) const { return false; }
 };
 
 class BeatManager {
@@ -65,6 +67,18 @@ class BeatManager {
   // or kTempoFromTracker.
   static constexpr int kTempoFromBeats = 0, kTempoFromTracker = 1;
   void SetAudioTempoMethod(int source);
+  // The music's beats on the steady clock (ns): one at `beatNs`, then one every `periodNs`. While audio
+  // is live the manual clock aims its ticks at them, so "Beat BPM" steps land on the music's beats.
+  void SetBeatGrid(std::int64_t beatNs, double periodNs);
+  void ForgetBeatGrid() { gridKnown_ = false; }
+  bool BeatGridKnown() const { return gridKnown_; }
+  std::int64_t BeatGridNs() const { return gridBeatNs_; }
+  double BeatGridPeriodNs() const { return gridPeriodNs_; }
+  // A step is due this long before the beat: the engine's tick and the output plug-ins take about as long.
+  static constexpr std::int64_t kStepLeadNs = 1'500'000;
+  // For this long after the first grid of the music (the first seconds of an estimate) the clock
+  // takes each grid whole; after that it glides.
+  static constexpr std::int64_t kAcquireNs = 4'000'000'000;
   int AudioTempoMethod() const { return tempoSource_; }
   void TapSync(Stamp10 now);
   void Tab(Stamp10 now);  // "Tab": an audio beat while audio is on, else one manual beat
@@ -154,6 +168,10 @@ class BeatManager {
   int tapCount_ = 0, tapPos_ = 0;
   Stamp10 tapStamp_ = 0;
   bool haveTapStamp_ = false;
+  bool gridKnown_ = false;
+  std::int64_t acquireUntilNs_ = 0;  // ticks before this take the grid whole
+  std::int64_t gridBeatNs_ = 0;
+  double gridPeriodNs_ = 0;
   std::array<int, 16> audioTempos_{};
   int audioCount_ = 0, audioPos_ = 0;
   Stamp10 audioStamp_ = 0;

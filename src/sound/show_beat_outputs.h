@@ -2,6 +2,7 @@
 // the rest handed to whoever connects (group clocks, controller window, lamp, timer, audio input).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "model/run_state.h"
@@ -24,6 +25,7 @@ class ShowBeatOutputs : public BeatOutputs {
   std::function<bool(double& beat, double& bpm)> sessionBeat;
   std::function<void(int bpm10)> clockOutTempo;
   std::function<void()> clockOutBeat;
+  std::function<bool(std::int64_t& ns)> manualTickNs;
 
   int GroupClockMode(int g) const override { return console_.GroupClockMode[static_cast<std::size_t>(g)]; }
   void SetGroupBeatBpm(int bpm10) override {
@@ -41,6 +43,7 @@ class ShowBeatOutputs : public BeatOutputs {
   bool SessionBeat(double& beat, double& bpm) const override { return sessionBeat && sessionBeat(beat, bpm); }
   void ClockOutTempo(int bpm10) override { if (clockOutTempo) clockOutTempo(bpm10); }
   void ClockOutBeat() override { if (clockOutBeat) clockOutBeat(); }
+  bool ManualTickNs(std::int64_t& ns) const override { return manualTickNs && manualTickNs(ns); }
 
  private:
   ConsoleState& console_;

@@ -6,6 +6,7 @@
 
 #include "sound/audio_analysis.h"
 #include "sound/beat_manager.h"
+#include "sound/beat_phase.h"
 #include "sound/tempo_tracker.h"
 
 namespace vdj {
@@ -31,8 +32,15 @@ class SoundToLight {
   std::function<void(int gain)> onGainChanged;
 
   // Analyses buffer `buffer` (counted from 0 since capture began) whose last sample ends the
-  // sample clock at `samplesEnd`; a beat of the selected band goes to the beat manager.
-  void Bufferfull(const std::uint8_t* samples, std::int64_t buffer, std::int64_t samplesEnd) {
+  // sample clock at `samplesEnd`; a beat of the selected band goes to the beat manager. With the
+  // buffer's arrival on the steady clock (`arrivedNs` > 0) the music's beat grid goes there too.
+  void Bufferfull(const std::uint8_t* samples, std::int64_t buffer, std::int64_t samplesEnd, std::int64_t arrivedNs = 0) {
+    if (buffer == 0) {
+      clock_.Reset();
+      grid_.Reset();
+      beats_.ForgetBeatGrid();
+    }
+    if (arrivedNs > 0) clock_.Add(samplesEnd, arrivedNs);
     const int gainBefore = analyser_.GainPosition();
     const unsigned fired = analyser_.AnalyseBuffer(samples);
     if (analyser_.GainPosition() != gainBefore && onGainChanged) onGainChanged(analyser_.GainPosition());
@@ -46,12 +54,26 @@ class SoundToLight {
     if (!beatManagerVisible) return;
     if (newTempo) beats_.TrackerTempo(tracker_.Bpm10());
     beats_.TrackerConfidence(tracker_.Confidence());
+    if (++phaseBuffers_ >= kPhaseBuffers && tracker_.Bpm10() > 0 && clock_.Known()) {
+      phaseBuffers_ = 0;
+      const BeatPhase::Grid g = BeatPhase::Find(tracker_.Envelope(), tracker_.LowEnvelope(),
+                                                samplesEnd - tracker_.SamplesSinceFrame(), TempoTracker::kHop,
+                                                tracker_.Bpm10() / 10.0, &grid_.Held());
+      const BeatPhase::Grid held = grid_.Take(g);
+      if (held.found) beats_.SetBeatGrid(clock_.NsAt(held.beatSample), held.periodSamples * 1e9 / 44100.0);
+    }
   }
+
+  const SampleClock& Clock() const { return clock_; }
 
  private:
   AudioAnalyser analyser_;
   BeatManager beats_;
   TempoTracker tracker_;
+  SampleClock clock_;
+  BeatGridFilter grid_;
+  static constexpr int kPhaseBuffers = 4;  // the grid is placed again every 4 buffers (93 ms)
+  int phaseBuffers_ = 0;
 };
 
 }  // namespace vdj

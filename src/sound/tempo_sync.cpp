@@ -28,6 +28,18 @@ int SteeredIntervalMs(double beatAtDeadline, double bpm) {
   return std::max(1, static_cast<int>(std::lround(ms)));
 }
 
+int AimedIntervalMs(std::int64_t tickNs, std::int64_t beatNs, double periodNs, bool acquire) {
+  if (!(periodNs >= 1e6) || !std::isfinite(periodNs)) return 500;
+  const double nominal = static_cast<double>(tickNs) + periodNs;
+  const double k = std::round((nominal - static_cast<double>(beatNs)) / periodNs);
+  const double error = static_cast<double>(beatNs) + k * periodNs - nominal;  // within half a beat
+  constexpr double kAtOnceNs = 4e6;
+  const double limit = 0.06 * periodNs;
+  const double correction =
+      acquire || std::abs(error) <= kAtOnceNs ? error : std::clamp(0.5 * error, -limit, limit);
+  return std::max(1, static_cast<int>(std::lround((periodNs + correction) / 1e6)));
+}
+
 MidiClockFollower::Result MidiClockFollower::Pulse(std::int64_t micros) {
   Result r;
   if (!running_) return r;

@@ -22,6 +22,13 @@ constexpr double kLinkQuantum = 4.0;
 // so the next one is aimed for, never the same one twice. At least 1.
 int SteeredIntervalMs(double beatAtDeadline, double bpm);
 
+// Milliseconds from a tick whose deadline was `tickNs` to the next tick, aimed at a grid of beats at
+// `beatNs` + k x `periodNs` (steady clock, ns): one period, corrected toward the grid's beat nearest
+// to it. A small error is taken at once; a larger one is slewed, half of it per beat and at most 6 % of
+// a beat, so the steps glide onto the beat instead of jumping. `acquire` (the first grid of the music)
+// takes the whole correction at once. At least 1.
+int AimedIntervalMs(std::int64_t tickNs, std::int64_t beatNs, double periodNs, bool acquire = false);
+
 // A MIDI clock (24 pulses per quarter note) as beats and a tempo. Times in microseconds.
 class MidiClockFollower {
  public:

@@ -108,7 +108,8 @@ bool NearTempo(int a, int b) { return Apart(a, b) < 0.16; }
 
 }  // namespace
 
-TempoTracker::TempoTracker() : lastSpectrum_(kFrame / 2, 0.0), fft_(kFrame), envelope_(kHistory, 0.0) {
+TempoTracker::TempoTracker()
+    : lastSpectrum_(kFrame / 2, 0.0), fft_(kFrame), envelope_(kHistory, 0.0), lowEnvelope_(kHistory, 0.0) {
   for (int i = 0; i < kFrame; ++i) window_[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kFrame);
 }
 
@@ -129,15 +130,24 @@ void TempoTracker::Frame() {
   for (int i = 0; i < kFrame; ++i) fft_[i] = {samples_[(write_ + i) % kFrame] * window_[i], 0.0};
   Fft(fft_);
   // Log magnitude, so the flux hardly depends on the level; rises only (onsets, not decays).
-  double flux = 0;
+  double flux = 0, low = 0;
   for (int k = 1; k < kFrame / 2; ++k) {
     const double m = std::log1p(1000.0 * std::abs(fft_[k]) / (kFrame / 2));
-    flux += std::max(0.0, m - lastSpectrum_[k]);
+    const double rise = std::max(0.0, m - lastSpectrum_[k]);
+    flux += rise;
+    if (k < kLowBins) low += rise;
     lastSpectrum_[k] = m;
   }
   envelope_[head_] = flux;
+  lowEnvelope_[head_] = low;
   head_ = (head_ + 1) % kHistory;
   frames_ = std::min(frames_ + 1, kHistory);
+}
+
+std::vector<double> TempoTracker::Ordered(const std::vector<double>& ring) const {
+  std::vector<double> env(static_cast<std::size_t>(frames_));
+  for (int i = 0; i < frames_; ++i) env[static_cast<std::size_t>(i)] = ring[static_cast<std::size_t>((head_ - frames_ + i + kHistory) % kHistory)];
+  return env;
 }
 
 bool TempoTracker::AddBuffer(const std::uint8_t* samples, int count) {

@@ -39,6 +39,13 @@ class TempoTracker {
   // How clearly the last 5 s of input show a beat, in percent; estimates below kSureConfidence do not
   // change Bpm10, which keeps the last sure tempo (or stays 0).
   int Confidence() const { return confidence_; }
+  // The onset envelope held, oldest first, one value per kHop samples.
+  std::vector<double> Envelope() const { return Ordered(envelope_); }
+  // The same below 430 Hz (kicks, the body of snares, bass; not the hats), frame for frame.
+  std::vector<double> LowEnvelope() const { return Ordered(lowEnvelope_); }
+  static constexpr int kLowBins = 5;
+  // Samples taken since the newest envelope frame was made.
+  int SamplesSinceFrame() const { return fill_; }
 
   // The estimate from an onset envelope at kFrameRate (exposed for tests); 0 when it has no clear period.
   static int EstimateBpm10(const std::vector<double>& envelope);
@@ -48,6 +55,7 @@ class TempoTracker {
   void Frame();
   bool Update();
   std::vector<double> Newest(int frames) const;
+  std::vector<double> Ordered(const std::vector<double>& ring) const;
 
   std::array<double, kFrame> window_{};
   std::array<double, kFrame> samples_{};  // ring of the newest kFrame samples
@@ -56,6 +64,7 @@ class TempoTracker {
   std::vector<double> lastSpectrum_;
   std::vector<std::complex<double>> fft_;
   std::vector<double> envelope_;  // ring of kHistory frames
+  std::vector<double> lowEnvelope_;
   int head_ = 0;                  // next slot of the ring
   int frames_ = 0;                // frames held (up to kHistory)
   int buffers_ = 0;

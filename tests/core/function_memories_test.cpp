@@ -314,6 +314,55 @@ TEST_F(FunctionMemoriesTest, AutoBeatTakesTheDetectedTempo) {
   EXPECT_EQ(show->Devices.DeviceBpm10, 1284);
 }
 
+// "follow the music": every group on the beat clock and every running device on the beats; stored with
+// the function, whose recall asks for the music. Off hands the groups back to their own timers.
+TEST_F(FunctionMemoriesTest, FollowTheMusicIsStoredAndRecalledWithTheFunction) {
+  Con().GroupClockMode[1] = kTimerOn;
+  Con().GroupClockMode[2] = kBeatAudio;
+  Con().GroupOn[1] = Con().GroupOn[2] = 1;
+  P().DeviceSlots[1].Running = 1;
+  P().DeviceSlots[2].Running = 0;
+  P().DeviceSlots[3].Running = 1;
+  P().DeviceSlots[3].DmxStart = 0;  // not patched: not a running device
+  show->Devices.BeatMode[1] = show->Devices.BeatMode[2] = show->Devices.BeatMode[3] = 2;
+  SetFollowMusic(*show, *clocks, true);
+  EXPECT_EQ(Con().FollowMusic, 1);
+  for (int g = 1; g <= kGroups; ++g) EXPECT_EQ(Con().GroupClockMode[g], kBeatBpm) << g;
+  EXPECT_FALSE(timers.running[1]);
+  EXPECT_EQ(show->Devices.BeatMode[1], 3);
+  EXPECT_EQ(show->Devices.BeatMode[2], 2);
+  EXPECT_EQ(show->Devices.BeatMode[3], 2);
+  EXPECT_TRUE(GroupFollowsMusic(*show, 1, true));
+  EXPECT_FALSE(GroupFollowsMusic(*show, 1, false));  // no music without audio
+  EXPECT_FALSE(GroupFollowsMusic(*show, 3, true));   // switched off
+  mem->Store(1);
+  EXPECT_EQ(P().Functions[1].FollowMusic, 1);
+
+  SetFollowMusic(*show, *clocks, false);
+  EXPECT_EQ(Con().FollowMusic, 0);
+  for (int g = 1; g <= kGroups; ++g) EXPECT_EQ(Con().GroupClockMode[g], kTimerOn) << g;
+  EXPECT_TRUE(timers.running[1]);
+  EXPECT_EQ(show->Devices.BeatMode[1], 2);
+  mem->Store(2);
+  EXPECT_EQ(P().Functions[2].FollowMusic, 0);
+
+  int listens = 0;
+  mem->hooks.listenToMusic = [&] { ++listens; };
+  mem->RecallFunction(1);
+  EXPECT_EQ(listens, 1);
+  EXPECT_EQ(Con().FollowMusic, 1);
+  EXPECT_EQ(Con().GroupClockMode[1], kBeatBpm);
+  EXPECT_EQ(show->Devices.BeatMode[1], 3);
+  mem->RecallFunction(2);
+  EXPECT_EQ(listens, 1);
+  EXPECT_EQ(Con().FollowMusic, 0);
+  // A byte other than 1 (a file written before the choice existed used it as reserved) follows nothing.
+  P().Functions[2].FollowMusic = 7;
+  mem->RecallFunction(2);
+  EXPECT_EQ(Con().FollowMusic, 0);
+  EXPECT_EQ(listens, 1);
+}
+
 TEST_F(FunctionMemoriesTest, RecallResetsPulseFadesAndSetsTheClocks) {
   Con().GroupEffect[1] = 7;
   Con().GroupClockMode[1] = kTimerOn;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -274,5 +275,71 @@ TEST(NetworkPlugins, EveryFrameHoldsOneWholeTick) {
     }
     EXPECT_GT(distinctLevels, 5) << "the fade was seen in between, not only at its ends";
     EXPECT_EQ(last, 255);
+  }
+}
+
+// A step is a visual event: its frame goes out at once, not at the next tick of the frame clock, also
+// while a fade keeps every frame changing (and the rate busy). Fades alone keep the plug-in's rate.
+TEST(NetworkPlugins, AStepGoesOutAtOnceWhileAFadeRuns) {
+  struct Case {
+    const char* plugin;
+    std::string (*ini)(std::uint16_t port);
+    int (*channel)(const Bytes&, int);
+  };
+  const Case cases[] = {
+      {"artnet", [](std::uint16_t port) { return "[output]\naddress=127.0.0.1\nport=" + std::to_string(port) + "\n"; },
+       ArtChannel},
+      {"e131",
+       [](std::uint16_t port) { return "[output]\naddress=127.0.0.1\nport=" + std::to_string(port) + "\nuniverse=1\n"; },
+       SacnChannel},
+  };
+  using Clock = std::chrono::steady_clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    UdpReceiver rx;
+    PluginRig rig(c.plugin);
+    rig.WriteIni(c.ini(rx.port()));
+    Show& show = rig.show();
+    ConsoleState& con = show.Console;
+    con.GroupOn[1] = 1;
+    con.GroupFade[1] = 1;
+    con.GroupMaster[1] = 255;
+    con.GroupSpeed[1] = 6000;  // a slow fade: every tick a new frame for the whole test
+    show.Project().Sliders[1].DmxChannel = 101;
+    show.Project().Sliders[1].Group = 1;
+    show.Sliders.SliderFadeRate[1] = 1.0;
+    show.Sliders.SliderLevel100[1] = 25500;
+    rig.Load();
+
+    constexpr int kSteps = 10;
+    int quick = 0, frames = 0, fadeFrames = 0;
+    Clock::time_point stepAt{};
+    bool waiting = false;
+    const Clock::time_point begin = Clock::now();
+    for (int t = 0; t < 240 * kSteps + 100; ++t) {
+      if (t >= 100 && (t - 100) % 240 == 37) {  // a step on a tick the frame clock does not favour
+        con.SwitchState[1] = !con.SwitchState[1];
+        show.Output.StepPending = 1;
+        stepAt = Clock::now();
+        waiting = true;
+      }
+      rig.engine().Tick();
+      for (const Bytes& b : rx.Drain()) {
+        ++frames;
+        if (waiting && c.channel(b, 10) == (con.SwitchState[1] ? 200 : 77)) {
+          waiting = false;
+          if (Clock::now() - stepAt <= std::chrono::milliseconds(6)) ++quick;
+        } else if (!waiting) {
+          ++fadeFrames;
+        }
+      }
+      usleep(1000);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    rig.host().Shutdown();
+    // A frame clock of 23 ms would show a step within 6 ms about one time in four.
+    EXPECT_GE(quick, kSteps - 3) << quick << " of " << kSteps << " steps within 6 ms";
+    EXPECT_LE(frames, static_cast<int>(seconds * 44) + kSteps + 5) << "fades keep the rate";
+    EXPECT_GT(fadeFrames, static_cast<int>(seconds * 20)) << "the fade kept being sent";
   }
 }

@@ -409,7 +409,8 @@ class LastValues : public OutputSink {
 
 }  // namespace
 
-// A newcomer loads the demo, leaves standby and presses the first function button: lights move.
+// A newcomer loads the demo, leaves standby and presses the first function button: the lights follow
+// the beat, and the function asks for the music (audio on).
 TEST_F(DemoProject, FirstFunctionStartsRunLightsAndDevicePrograms) {
   ASSERT_EQ(BuildFolder(kDemoSpec.string(), "demo").status, 0);
   DemoShow s;
@@ -431,21 +432,26 @@ TEST_F(DemoProject, FirstFunctionStartsRunLightsAndDevicePrograms) {
   EXPECT_EQ(memories.Buttons[1].caption, "Start show");
   EXPECT_EQ(memories.Buttons[1].look, FunctionLook::Stored);
 
+  int listens = 0;
+  memories.hooks.listenToMusic = [&] { ++listens; };
   memories.RecallFunction(1);
   show.Console.StandbyOn = 0;
+  EXPECT_EQ(listens, 1);
+  EXPECT_EQ(show.Console.FollowMusic, 1);
   for (int g = 1; g <= kGroups; ++g) {
     EXPECT_EQ(show.Console.GroupOn[g], 1) << g;
-    EXPECT_EQ(show.Console.GroupClockMode[g], kTimerOn) << g;
+    EXPECT_EQ(show.Console.GroupClockMode[g], kBeatBpm) << g;
     EXPECT_GT(show.Console.GroupStepCount[g], 1) << g;
   }
+  for (int d = 1; d <= 5; ++d) EXPECT_EQ(show.Devices.BeatMode[static_cast<std::size_t>(d)], 3) << d;
   LastValues out;
   Engine engine(show);
   engine.AddOutput(&out);
-  // Eight beats: every group steps, the device clock steps the programs, the engine runs between.
+  // Eight beats: every group steps, the beats step the device programs, the engine runs between.
   std::set<std::vector<int>> parFrames, deviceFrames;
   for (int beat = 0; beat < 8; ++beat) {
-    for (int g = 1; g <= kGroups; ++g) clocks.StepGroup(g);
-    editor.ClockTimerTick();
+    for (int g = 1; g <= kGroups; ++g) clocks.BeatTrigger(g);
+    editor.BeatTick(1200);
     for (int t = 0; t < 500; ++t) engine.Tick();
     parFrames.insert(std::vector<int>(out.last.begin() + 101, out.last.begin() + 125));
     deviceFrames.insert(std::vector<int>(out.last.begin() + 1, out.last.begin() + 61));

@@ -37,7 +37,8 @@ show    prints project INDEX as JSON:
            "FogTimesA" [5][20],"FogFlags" [5],
            "FaderState": {"BlackoutSet"|"NormalSet": {"Position","Manual","DeviceOn"} [24 each]},
            "Functions": [used ones: {"Index","Name","GroupProgram","GroupMaster","GroupOn",
-             "GroupBpm10","GroupClockMode","DeviceBpm10","Running","CurrentProgram","BeatMode"}]}
+             "GroupBpm10","GroupClockMode","DeviceBpm10","Running","CurrentProgram","BeatMode",
+             "FollowMusic"}]}
 Names longer than their field are cut (a project name to 128 characters). Texts in the file
 are Windows-1252; the tool reads and prints UTF-8. Every save writes a new file and
 renames it over the old one; a failed save leaves the old file and exits with status 1.
@@ -113,7 +114,8 @@ json ProjectJson(const ProjectRecord& p) {
                          {"DeviceBpm10", fn.DeviceBpm10},
                          {"Running", List(fn.Running)},
                          {"CurrentProgram", List(fn.CurrentProgram)},
-                         {"BeatMode", List(fn.BeatMode)}});
+                         {"BeatMode", List(fn.BeatMode)},
+                         {"FollowMusic", fn.FollowMusic}});
   }
   return j;
 }

@@ -48,6 +48,7 @@ programs listed) from a JSON description (UTF-8 texts). Other files in FOLDER st
                            "Work": tenths, "Repeat": true}]},
      "Functions": [{"Function": 1..120, "Name": "Start show",  (at most 32 characters)
                     "DeviceBpm10": 1200, "AutoBeat": 0,
+                    "FollowMusic": 0 (1: recalling it switches audio on),
                     "Groups": [{"Group": 1..3, "On": 0, "Program": 1..99,
                                 "ClockMode": 1..4 (1 Timer OFF, 2 Beat Audio, 3 Beat BPM, 4 Timer ON),
                                 "Bpm10": 20..6000, "Divider": 1|2|4|8|12|16, "Master": 255,
@@ -181,6 +182,7 @@ void Functions(const json& pj, ProjectRecord& p, const std::string& where) {
     f.Used = 1;
     if (auto name = OptText(fj, "Name", w, 32)) f.Name.set(name->empty() ? ". . . . ." : *name);
     f.AutoBeat = static_cast<u8>(Int(fj, "AutoBeat", w, 0, 1, 0));
+    f.FollowMusic = static_cast<u8>(Int(fj, "FollowMusic", w, 0, 1, 0));
     f.DeviceBpm10 = static_cast<i32>(Int(fj, "DeviceBpm10", w, 100, 6000, 1200));
     for (int g = 1; g <= kGroups; ++g) {
       f.GroupProgram[g] = 1;

@@ -160,6 +160,7 @@ TKonsole1Form::TKonsole1Form(Show& show, QWidget* parent)
     connect(a, &QAction::triggered, this, [this, mode] {
       clocks_.SetClockMode(menuGroup_, mode);
       RefreshClockRow(menuGroup_);
+      RefreshFollowMusic();
     });
   }
   popupMenu1_->addSeparator();
@@ -330,6 +331,7 @@ void TKonsole1Form::BuildClocks(QWidget* box) {
       }
       clocks_.NextClockMode(g);
       RefreshClockRow(g);
+      RefreshFollowMusic();
     });
     QPushButton* down = MakeButton(box, minus[gi], QStringLiteral("-"), 24);
     QPushButton* up = MakeButton(box, plus[gi], QStringLiteral("+"), 24);
@@ -361,7 +363,37 @@ void TKonsole1Form::BuildClocks(QWidget* box) {
     }
     r->addStretch();
   }
+  QHBoxLayout* r = Row(v);
+  followMusic_ = MakeLed(box, "FollowMusicButton", QStringLiteral("follow the music"), 120);
+  followMusic_->setToolTip(QStringLiteral("every group and running device steps on the beat of the music; audio on"));
+  r->addWidget(followMusic_);
+  connect(followMusic_, &LedButton::clicked, this, [this] { ToggleFollowMusic(); });
+  followLabel_ = new QLabel(box);
+  followLabel_->setObjectName(QStringLiteral("FollowMusicLabel"));
+  followLabel_->setProperty("class", "caption");
+  followLabel_->setToolTip(QStringLiteral("the groups that step on the music now"));
+  r->addWidget(followLabel_, 1);
   v->addStretch();
+}
+
+void TKonsole1Form::ToggleFollowMusic() {
+  const bool on = !show_.Console.FollowMusic;
+  SetFollowMusic(show_, clocks_, on);
+  if (on && listenToMusic) listenToMusic();
+  RefreshControls();
+  if (functions_->core().hooks.showDevice) functions_->core().hooks.showDevice();  // its "Beat-In" mode
+}
+
+void TKonsole1Form::RefreshFollowMusic() {
+  if (!followMusic_) return;
+  followMusic_->setLedOn(show_.Console.FollowMusic != 0);
+  const bool live = audioLive && audioLive();
+  QString groups;
+  for (int g = 1; g <= kGroups; ++g)
+    if (GroupFollowsMusic(show_, g, live)) groups += (groups.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(g);
+  // Beside the button: "groups 1, 3" follow the music now.
+  const QString text = groups.isEmpty() ? Shown("no group") : Shown("groups") + QLatin1Char(' ') + groups;
+  if (followLabel_->text() != text) followLabel_->setText(text);
 }
 
 void TKonsole1Form::BuildFaders(QWidget* box) {
@@ -530,10 +562,12 @@ void TKonsole1Form::RefreshControls() {
   RefreshFog();
   xButtonLed8_->setLedOn(controls_.StandbyLedLit());
   buttonBlackOut_->setLedOn(controls_.BlackoutLedLit());
+  RefreshFollowMusic();
 }
 
 void TKonsole1Form::TimerStandbyTimer() {
   controls_.TimerStandbyTick();
+  RefreshFollowMusic();  // audio goes on and off in the beat manager
   xButtonLed8_->setLedOn(controls_.StandbyLedLit());
   buttonBlackOut_->setLedOn(controls_.BlackoutLedLit());
   fogGo_->setLedOn(controls_.FogLedLit());

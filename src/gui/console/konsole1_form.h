@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 #include "console/console_controls.h"
 #include "console/group_clocks.h"
@@ -45,6 +46,14 @@ class TKonsole1Form : public QWidget, private GroupClockDriver {
   // Redraw every control of the right half from the tables (after a recall or a set-up change).
   void RefreshControls();
   void BeatTrigger(int g) { clocks_.BeatTrigger(g); }
+  // Whether audio is live (the beat manager's), for the console's "follow the music" line.
+  std::function<bool()> audioLive;
+  // Switches audio on when it is off; "follow the music" and the recall of a following function call it.
+  std::function<void()> listenToMusic;
+  // The "follow the music" button: groups and running devices on the beat, audio on; off, own timers.
+  void ToggleFollowMusic();
+  // The button's LED and the line that names the groups following the music.
+  void RefreshFollowMusic();
   void ToggleGroupOn(int g);
   void PrepareGroupSetup(int g);
   // Switch hints carry the switch channel names.
@@ -110,6 +119,8 @@ class TKonsole1Form : public QWidget, private GroupClockDriver {
   QLabel* masterValue_ = nullptr;
   std::array<LedButton*, 3> xGroupSpeed_{};
   std::array<LedButton*, 3> groupOnOff_{};
+  LedButton* followMusic_ = nullptr;
+  QLabel* followLabel_ = nullptr;
   std::array<std::array<QPushButton*, 3>, 3> dividerButtons_{};
   std::array<LedButton*, 4> switchButtons_{};
   LedButton* fogOnOff_ = nullptr;

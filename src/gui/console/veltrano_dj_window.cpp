@@ -368,6 +368,13 @@ void TVeltrano_DJ::BuildPanels() {
   FunctionBankPanel* bank = console_->memoryBank();
   // A recall with "Auto Beat" takes the tempo the beat manager measured.
   bank->core().hooks.detectedBpm10 = [this] { return stl_.Beats().DetectedBpm10(); };
+  // Following the music needs the music: audio goes on where an input exists.
+  const auto listen = [this] {
+    if (!stl_.Beats().AudioLive() && sound_ && audioPageListed()) beatMan_->ImgButtonAudioLive->click();
+  };
+  bank->core().hooks.listenToMusic = listen;
+  console_->listenToMusic = listen;
+  console_->audioLive = [this] { return stl_.Beats().AudioLive(); };
   bank->SetLanguage(UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English);
   connect(&UiLanguage::Instance(), &UiLanguage::changed, bank, [bank](int language) {
     bank->SetLanguage(language == kGerman ? Language::German : Language::English);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 #include "sound/tempo_tracker.h"
 
@@ -126,6 +127,12 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   out.sessionBeat = [this](double& beat, double& bpm) { return Link->SessionBeat(beat, bpm); };
   out.clockOutTempo = [this](int bpm10) { ClockOut->SetTempo(bpm10 / 10.0); };
   out.clockOutBeat = [this] { ClockOut->Beat(); };
+  out.manualTickNs = [this](std::int64_t& ns) {
+    if (!ManBeatTimer->isEnabled()) return false;
+    const auto last = ManBeatTimer->nextDeadline() - std::chrono::milliseconds(ManBeatTimer->interval());
+    ns = std::chrono::duration_cast<std::chrono::nanoseconds>(last.time_since_epoch()).count();
+    return true;
+  };
   ClockOut->SetTempo(beats_.BeatBpm10() / 10.0);
   Link->onChanged = [this] { Refresh(); };
   connect(ButtonLink, &QPushButton::clicked, this, [this](bool on) {

@@ -135,6 +135,47 @@ class Konsole1FormTest : public QObject {
     QVERIFY(!clock->ledOn());
   }
 
+  // One visible control instead of three menus: every group on the beat, running devices on the beats,
+  // audio asked for; the line under it names the groups that follow the music (on, with audio live).
+  void followTheMusicButtonSetsEveryGroupAndSaysWhichFollow() {
+    auto show = DemoShow();
+    show->Project().DeviceSlots[1].DmxStart = 1;
+    show->Project().DeviceSlots[1].Running = 1;
+    show->Devices.BeatMode[1] = 2;
+    TKonsole1Form console(*show);
+    bool live = false;
+    int asked = 0;
+    console.audioLive = [&] { return live; };
+    console.listenToMusic = [&] { ++asked, live = true; };
+    console.show();
+    show->Console.GroupOn[1] = show->Console.GroupOn[3] = 1;
+    auto* button = console.findChild<LedButton*>(QStringLiteral("FollowMusicButton"));
+    auto* label = console.findChild<QLabel*>(QStringLiteral("FollowMusicLabel"));
+    QVERIFY(button && label);
+    QVERIFY(!button->ledOn());
+    QCOMPARE(label->text(), QStringLiteral("no group"));
+    Click(button);
+    QCOMPARE(asked, 1);
+    QVERIFY(button->ledOn());
+    for (int g = 1; g <= kGroups; ++g) QCOMPARE(int(show->Console.GroupClockMode[g]), int(kBeatBpm));
+    QCOMPARE(int(show->Devices.BeatMode[1]), 3);
+    QCOMPARE(label->text(), QStringLiteral("groups 1, 3"));
+    if (const QString dir = ShotDir(); !dir.isEmpty()) {
+      QDir().mkpath(dir);
+      console.grab().save(dir + QStringLiteral("/console_follow_music.png"));
+    }
+    // A group set to its own timer by its menu no longer follows; the line says so.
+    console.clocks().SetClockMode(3, kTimerOn);
+    console.RefreshControls();
+    QCOMPARE(label->text(), QStringLiteral("groups 1"));
+    Click(button);
+    QVERIFY(!button->ledOn());
+    QCOMPARE(int(show->Console.GroupClockMode[1]), int(kTimerOn));
+    QVERIFY(console.GroupManTimer(1).isEnabled());
+    QCOMPARE(int(show->Devices.BeatMode[1]), 2);
+    QCOMPARE(label->text(), QStringLiteral("no group"));
+  }
+
   void groupClockStepsOnItsTimer() {
     auto show = DemoShow();
     TKonsole1Form console(*show);

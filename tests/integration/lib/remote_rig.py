@@ -34,7 +34,9 @@ def wait_for(what, check, timeout=20.0, step=0.02):
 class Console:
     """VeltranoDJ --run on a copy of the demo show, offscreen, Art-Net frames to a local UDP socket."""
 
-    def __init__(self, program_dir, settings=None):
+    def __init__(self, program_dir, settings=None, show_dir=None, line_input=None):
+        """`show_dir`: a project folder to copy instead of the demo; `line_input`: a FIFO that the
+        console's only audio input reads."""
         self.work = tempfile.mkdtemp(prefix="vdj-remote-")
         self.prog = os.path.join(self.work, "prog")
         os.makedirs(os.path.join(self.prog, "Plugin"))
@@ -42,7 +44,7 @@ class Console:
         shutil.copytree(os.path.join(program_dir, "Bin"), os.path.join(self.prog, "Bin"), symlinks=True)
         shutil.copy2(os.path.join(program_dir, "Plugin", "artnet.so"), os.path.join(self.prog, "Plugin"))
         self.show = os.path.join(self.work, "show")
-        shutil.copytree(os.path.join(program_dir, "Project", "ProjectData - Demo"), self.show)
+        shutil.copytree(show_dir or os.path.join(program_dir, "Project", "ProjectData - Demo"), self.show)
         self.tool = os.path.join(program_dir, "vdj-tool")
         self.http_port = free_port()
         self.osc_port = free_port(socket.SOCK_DGRAM)
@@ -62,6 +64,12 @@ class Console:
                    XDG_RUNTIME_DIR=os.path.join(self.work, "run"))
         env.pop("DISPLAY", None)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        if line_input:
+            env["PULSE_SERVER"] = "unix:/nonexistent"  # the line input is the only one
+            os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "alsa"))
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "alsa", "asoundrc"), "w") as f:
+                f.write('pcm.linein {\n  type file\n  slave.pcm "null"\n  file "/dev/null"\n  infile "%s"\n'
+                        '  format "raw"\n  hint { show on description "Line input" }\n}\n' % line_input)
         ini = os.path.join(env["XDG_CONFIG_HOME"], "VeltranoDJ", "plugins")
         os.makedirs(ini)
         with open(os.path.join(ini, "artnet.ini"), "w") as f:
