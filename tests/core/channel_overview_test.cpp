@@ -164,8 +164,17 @@ TEST(ChannelOverview, FirstFreeAddressForANewDevice) {
        },
        2, 1, 7},
       {"an unpatched slot takes nothing", [](Show& s) { Device(s, 1, "Spot", 0, 8); }, 8, 2, 1},
-      {"the last channels of the universe", [](Show& s) { Device(s, 1, "Wide", 1, 32); for (int d = 2; d <= 16; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32); Device(s, 16, "W", 481, 28); }, 4, 17, 509},
-      {"nothing left that fits", [](Show& s) { for (int d = 1; d <= 16; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32); }, 1, 17, 0},
+      {"the last channels of the universe",
+       [](Show& s) {
+         for (int d = 1; d <= 15; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32);
+         Device(s, 16, "W", 481, 28);  // 509..512 stay free
+       },
+       4, 17, 509},
+      {"nothing left that fits",
+       [](Show& s) {
+         for (int d = 1; d <= 16; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32);
+       },
+       1, 17, 0},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
