@@ -270,6 +270,18 @@ EIN</translation>
         <translation>Kanäle (höchstens 32)</translation>
     </message>
     <message>
+        <source>DMX address</source>
+        <translation>DMX-Adresse</translation>
+    </message>
+    <message>
+        <source>first free channels</source>
+        <translation>erste freie Kanäle</translation>
+    </message>
+    <message>
+        <source>no free channels left for this device</source>
+        <translation>für dieses Gerät sind keine Kanäle mehr frei</translation>
+    </message>
+    <message>
         <source>Function</source>
         <translation>Funktion</translation>
     </message>

@@ -132,4 +132,30 @@ ChannelOverview RebuildChannelOverview(Show& show) {
   return overview;
 }
 
+int FirstFreeAddress(const Show& show, int width, int ownSlot) {
+  const ProjectRecord& prj = show.Project();
+  std::array<bool, kUniverseSize + 2> used{};
+  auto take = [&](int first, int count) {
+    for (int a = std::max(first, 1); a < first + count && a <= kUniverseSize; ++a) used[static_cast<std::size_t>(a)] = true;
+  };
+  for (int i = 1; i <= kSliders; ++i) take(prj.Sliders[static_cast<std::size_t>(i)].DmxChannel, 1);
+  for (int k = 1; k <= kSwitches; ++k) take(prj.SwitchChannels[static_cast<std::size_t>(k)].DmxChannel, 1);
+  if (prj.Fog.FogFirstChannel > 0) take(prj.Fog.FogFirstChannel, std::clamp(prj.Fog.FogChannelCount, 0, kFogChannelsMax));
+  for (int d = 1; d <= kDeviceSlots; ++d) {
+    const DeviceSlot& slot = prj.DeviceSlots[static_cast<std::size_t>(d)];
+    if (d == ownSlot || slot.DmxStart <= 0) continue;
+    take(slot.DmxStart, std::clamp(show.Device(d).ChannelCount, 0, kDeviceChannels));
+  }
+  width = std::max(width, 1);
+  for (int start = 1, run = 0, a = 1; a <= kUniverseSize; ++a) {
+    if (used[static_cast<std::size_t>(a)]) {
+      run = 0;
+      start = a + 1;
+    } else if (++run == width) {
+      return start;
+    }
+  }
+  return 0;
+}
+
 }  // namespace vdj

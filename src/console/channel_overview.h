@@ -35,4 +35,8 @@ std::string ChannelOverviewHtml(const ChannelOverview& overview);
 // RebuildChannelOverview: builds the list and sets StatusFlags[2] (1 = no conflict, 0 = conflict).
 ChannelOverview RebuildChannelOverview(Show& show);
 
+// The lowest DMX start address whose `width` channels no slider, switch, fog machine or device slot
+// other than `ownSlot` uses; 0 when no such range is left in 1..512.
+int FirstFreeAddress(const Show& show, int width, int ownSlot);
+
 }  // namespace vdj

@@ -185,7 +185,11 @@ OpenResult OpenShowFiles(Show& show, ShowFiles& files) {
   for (int d = 1; d <= kDeviceSlots; ++d) {
     const auto i = static_cast<std::size_t>(d);
     if (!missing[i].empty()) r.messages.push_back(missing[i]);
-    if (!paths[i].empty() && loaded[i].showsMessage()) r.messages.push_back(paths[i] + ": " + loaded[i].message);
+    if (!paths[i].empty() && loaded[i].showsMessage()) {
+      // A reader's own message may name the file already; the path is said once.
+      const std::string& said = loaded[i].message;
+      r.messages.push_back(said.find(paths[i]) != std::string::npos ? said : paths[i] + ": " + said);
+    }
   }
   r.ok = true;
   return r;

@@ -14,16 +14,16 @@ constexpr EditorText kTexts[] = {
     {EditorTextId::IDS_8, "device  delete?", "Gerät löschen?", EditorBox::YesNo},
     {EditorTextId::IDS_9, "program not found, anew Put in ?  ", "Kein Programm vorhanden, neu Anlegen?", EditorBox::YesNo},
     {EditorTextId::IDS_10, "too many variables -> Exit", "Datenbloch zu gross -> beenden ", EditorBox::Error},
-    {EditorTextId::FileNotFound, "file not found", "Datei nicht gefunden", EditorBox::Info},
+    {EditorTextId::FileNotFound, "file not found", "Datei nicht gefunden", EditorBox::Fault},
     {EditorTextId::OutsideProgramFolder, "the device file must lie inside the program folder",
-     "die Gerätedatei muss im Programmordner liegen", EditorBox::Info},
+     "die Gerätedatei muss im Programmordner liegen", EditorBox::Fault},
     {EditorTextId::SaveFailed, "the device file could not be written", "die Gerätedatei konnte nicht geschrieben werden",
-     EditorBox::Error},
+     EditorBox::Fault},
     {EditorTextId::NameNotStorable,
      "the file name holds characters the show files cannot store (only Windows-1252 characters are possible)",
      "der Dateiname enthält Zeichen, die die Showdateien nicht speichern können (nur Windows-1252-Zeichen sind möglich)",
-     EditorBox::Info},
-    {EditorTextId::DeviceFileRefused, "", "", EditorBox::Info},
+     EditorBox::Fault},
+    {EditorTextId::DeviceFileRefused, "", "", EditorBox::Fault},
 };
 }  // namespace
 

@@ -21,7 +21,8 @@ enum class EditorTextId {
   DeviceFileRefused,  // no text of its own: the reader's message is shown as it is
 };
 
-enum class EditorBox { YesNo, YesOnly, Error, Info };
+// Error: error icon with only "Abort"; Fault: error icon with "OK"; Info: information icon with "OK".
+enum class EditorBox { YesNo, YesOnly, Error, Info, Fault };
 
 struct EditorText {
   EditorTextId id;

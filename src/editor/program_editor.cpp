@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "devices/fixture_import.h"
 #include "editor/dip_switches.h"
@@ -224,6 +226,13 @@ bool ProgramEditor::RefreshColourComponents() {
   return true;
 }
 
+void ProgramEditor::TakeSetColours() {
+  for (int c = 1; c <= ChannelCount(); ++c) {
+    const int f = FunctionCode(c);
+    if (IsColourCode(f)) ColourComponent[f - 10] = static_cast<u8>(show_.Devices.ChannelTarget[Cur()][c] & 0xFF);
+  }
+}
+
 void ProgramEditor::ApplyCrossHair(int x, int y) {
   for (int c = 1; c <= ChannelCount(); ++c) {
     const int f = FunctionCode(c);
@@ -335,9 +344,22 @@ bool ProgramEditor::ImportDevice(const std::string& programDir, const std::strin
     prompt.Tell(EditorTextId::OutsideProgramFolder, fsPath);
     return false;
   }
+  // Read aside first: a refused or damaged file must not leave a half device in the slot, nor
+  // its name for every later start to warn about.
+  auto fresh = std::make_unique<DeviceDefinition>();
+  std::optional<std::string> type;
+  const DeviceLoadResult r = ReadDeviceFile(*inside, *fresh, &type);
+  if (!r.loaded()) {
+    // A damaged file's message names the item only; the user needs to know which file.
+    prompt.Tell(EditorTextId::DeviceFileRefused,
+                r.status == DeviceLoadStatus::Damaged ? fsPath + ": " + r.message : r.message);
+    return false;
+  }
+  Def().CopyFrom(*fresh);
+  fresh.reset();
+  if (Slot().DmxStart == 0) Slot().DmxStart = 1;
+  if (type) Slot().DeviceName.set(*type);
   Slot().DeviceFileName.set(*stored);
-  const DeviceLoadResult r = LoadDeviceFile(*inside, show_, Cur());
-  if (r.showsMessage()) prompt.Tell(EditorTextId::DeviceFileRefused, r.message);
   show_.Devices.EndStep[Cur()] = static_cast<u16>(StepCountOf(Cur()));
   // A stopped slot sends its defaults: they must be this device's, not the previous one's.
   for (int c = 1; c <= kDeviceChannels; ++c)

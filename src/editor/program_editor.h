@@ -111,6 +111,8 @@ class ProgramEditor {
   WinColour GroupPreview(int g) const;
   // Colour picker refresh: true when the swatches take the targets' plain colours.
   bool RefreshColourComponents();
+  // ColourComponent from the set values (ChannelTarget), whatever the device's state.
+  void TakeSetColours();
   bool CrossHairUsable() const { return show_.Devices.BeatMode[Cur()] == 1; }
   // Cross-hair press: every Tilt channel gets x, every Pan channel y.
   void ApplyCrossHair(int x, int y);

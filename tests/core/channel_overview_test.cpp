@@ -132,3 +132,54 @@ TEST(ChannelOverview, HtmlKeepsTabsShadesAndEscapesNames) {
   EXPECT_NE(html.find("background-color:#fddbb9; color:#ff0000"), std::string::npos);
   EXPECT_NE(html.find("white-space:pre"), std::string::npos);
 }
+
+TEST(ChannelOverview, FirstFreeAddressForANewDevice) {
+  struct Case {
+    const char* name;
+    std::function<void(Show&)> patch;
+    int width, ownSlot, expected;
+  };
+  const std::vector<Case> table = {
+      {"empty universe", [](Show&) {}, 6, 1, 1},
+      {"slot 1 uses 1..8", [](Show& s) { Device(s, 1, "Spot", 1, 8); }, 4, 2, 9},
+      {"the own slot's old range is free again", [](Show& s) { Device(s, 1, "Spot", 1, 8); }, 4, 1, 1},
+      {"a gap too small is skipped",
+       [](Show& s) {
+         Device(s, 1, "A", 1, 8);
+         Device(s, 2, "B", 12, 4);
+       },
+       4, 3, 16},
+      {"a gap that fits exactly is taken",
+       [](Show& s) {
+         Device(s, 1, "A", 1, 8);
+         Device(s, 2, "B", 13, 4);
+       },
+       4, 3, 9},
+      {"sliders, switches and fog count",
+       [](Show& s) {
+         s.Project().Sliders[1].DmxChannel = 1;
+         s.Project().SwitchChannels[1].DmxChannel = 3;
+         s.Project().Fog.FogFirstChannel = 5;
+         s.Project().Fog.FogChannelCount = 2;
+       },
+       2, 1, 7},
+      {"an unpatched slot takes nothing", [](Show& s) { Device(s, 1, "Spot", 0, 8); }, 8, 2, 1},
+      {"the last channels of the universe",
+       [](Show& s) {
+         for (int d = 1; d <= 15; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32);
+         Device(s, 16, "W", 481, 28);  // 509..512 stay free
+       },
+       4, 17, 509},
+      {"nothing left that fits",
+       [](Show& s) {
+         for (int d = 1; d <= 16; ++d) Device(s, d, "W", 1 + 32 * (d - 1), 32);
+       },
+       1, 17, 0},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    auto show = EmptyPatch();
+    c.patch(*show);
+    EXPECT_EQ(FirstFreeAddress(*show, c.width, c.ownSlot), c.expected);
+  }
+}

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include <zlib.h>
 
 #include "editor/device_loading.h"
 #include "editor_fixture.h"
@@ -94,5 +97,61 @@ TEST(DeviceLoading, FixtureNamesAndPatchAddresses) {
     Fixture f;
     PatchSlot(*f.ed, c.asked);
     EXPECT_EQ(f.show->Project().DeviceSlots[1].DmxStart, c.patched) << c.asked;
+  }
+}
+
+namespace {
+void WritePacked(const std::string& file, const std::vector<std::uint8_t>& content) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
+  std::vector<std::uint8_t> packed(size);
+  ASSERT_EQ(compress2(packed.data(), &size, content.data(), static_cast<uLong>(content.size()), 9), Z_OK);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(size));
+}
+}  // namespace
+
+TEST(DeviceLoading, ARefusedImportLeavesTheSlotAsItWas) {
+  ProgramFolder p;
+  fs::create_directories(p.dir + "Device");
+  auto good = Device("Good Spot", 4);
+  good->mutableProgram(1).StepCount = 1;
+  good->mutableProgram(1).StepValue(1, 1) = 77;
+  ASSERT_TRUE(WriteDeviceFile(p.dir + "Device/good.VTDJ", *good).ok);
+
+  auto other = Device("Broken Wash", 9);
+  other->mutableProgram(1).StepCount = 3;
+  other->mutableProgram(1).StepValue(1, 1) = 5;
+  std::vector<std::uint8_t> content = BuildDeviceContent(*other, "now");
+  std::vector<std::uint8_t> foreign = content;
+  foreign[1 + 13 + 1] = 'X';  // "Veltrano DJ " -> "Xeltrano DJ "
+  std::vector<std::uint8_t> oldVersion = content;
+  oldVersion[1 + 13 + 1 + 12 + 1] = '1';  // "2.0" -> "1.0"
+  std::vector<std::uint8_t> cut(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(content.size() / 2));
+  WritePacked(p.dir + "Device/foreign.VTDJ", foreign);
+  WritePacked(p.dir + "Device/old.VTDJ", oldVersion);
+  WritePacked(p.dir + "Device/cut.VTDJ", cut);
+  std::ofstream(p.dir + "Device/noise.VTDJ", std::ios::binary) << "not a device file at all";
+
+  for (const char* bad : {"foreign", "old", "cut", "noise"}) {
+    SCOPED_TRACE(bad);
+    Fixture f;
+    f.run().CurrentDevice = 2;
+    ASSERT_TRUE(f.ed->ImportDevice(p.dir, p.dir + "Device/good.VTDJ", f.prompt));
+    DeviceSlot& slot = f.show->Project().DeviceSlots[2];
+    slot.DmxStart = 40;
+    slot.DeviceName.set("Stage left");
+    const std::string picture(f.show->Device(2).Picture.begin(), f.show->Device(2).Picture.end());
+    f.prompt.told.clear();
+
+    EXPECT_FALSE(f.ed->ImportDevice(p.dir, p.dir + "Device/" + bad + ".VTDJ", f.prompt));
+    ASSERT_EQ(f.prompt.told.size(), 1u);  // refused out loud, damaged ones included
+    EXPECT_EQ(f.prompt.told[0], EditorTextId::DeviceFileRefused);
+    EXPECT_EQ(slot.DeviceFileName.str(), "Device\\good.VTDJ");
+    EXPECT_EQ(slot.DeviceName.str(), "Stage left");
+    EXPECT_EQ(slot.DmxStart, 40);
+    EXPECT_EQ(f.show->Device(2).ChannelCount, 4);
+    EXPECT_EQ(f.show->Device(2).DeviceType.str(), "Good Spot");
+    EXPECT_EQ(f.show->Device(2).program(1).StepValue(1, 1), 77);
+    EXPECT_EQ(std::string(f.show->Device(2).Picture.begin(), f.show->Device(2).Picture.end()), picture);
+    EXPECT_EQ(f.run().EndStep[2], 1);
   }
 }

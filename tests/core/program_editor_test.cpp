@@ -504,6 +504,18 @@ TEST(Texts, MessagesInBothLanguages) {
   EXPECT_EQ(EditorMessage(EditorTextId::IDS_10).box, EditorBox::Error);
 }
 
+TEST(Texts, EachMessageHasItsBox) {
+  // Questions and the program messages keep their given buttons; a failure of our own is an error with "OK".
+  struct Case { EditorTextId id; EditorBox box; } cases[] = {
+      {EditorTextId::IDS_3, EditorBox::YesNo},           {EditorTextId::IDS_5, EditorBox::YesOnly},
+      {EditorTextId::IDS_7, EditorBox::YesOnly},         {EditorTextId::IDS_10, EditorBox::Error},
+      {EditorTextId::FileNotFound, EditorBox::Fault},    {EditorTextId::OutsideProgramFolder, EditorBox::Fault},
+      {EditorTextId::SaveFailed, EditorBox::Fault},      {EditorTextId::NameNotStorable, EditorBox::Fault},
+      {EditorTextId::DeviceFileRefused, EditorBox::Fault},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EditorMessage(c.id).box, c.box) << static_cast<int>(c.id);
+}
+
 TEST(DeviceClockTest, WholeAndTenths) {
   struct Case { int bpm10, whole, tenths; } cases[] = {{1200, 500, 0}, {1280, 468, 8}, {1300, 461, 5}, {20, 30000, 0}, {3500, 171, 4}};
   for (const Case& k : cases) {

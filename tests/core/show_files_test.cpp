@@ -117,6 +117,26 @@ TEST_F(ShowFilesTest, DamagedLibraryStopsTheStartAndMissingDevicesAreNamed) {
   EXPECT_FALSE(r2.fatal.empty());
 }
 
+TEST_F(ShowFilesTest, AnUnreadableDeviceFileIsNamedOnceAtStart) {
+  auto show = std::make_unique<Show>();
+  ShowFiles files = Files();
+  ASSERT_TRUE(OpenShowFiles(*show, files).ok);
+  fs::create_directories(dir / "Device");
+  std::ofstream(dir / "Device/noise.VTDJ", std::ios::binary) << "not a device file";
+  show->Project().DeviceSlots[2].DeviceFileName.set("Device\\noise.VTDJ");
+  ASSERT_TRUE(SaveShowFiles(*show, files).empty());
+
+  ShowFiles again = Files();
+  auto s = std::make_unique<Show>();
+  const OpenResult r = OpenShowFiles(*s, again);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.messages.size(), 1u);
+  const std::string path = again.programDir + "Device/noise.VTDJ";
+  const std::string& m = r.messages[0];
+  ASSERT_NE(m.find(path), std::string::npos) << m;
+  EXPECT_EQ(m.find(path, m.find(path) + 1), std::string::npos) << m;
+}
+
 // A save at exit that fails can go to another folder: it becomes a complete project folder with
 // the old file's other projects, and a folder that already holds a show is never written over.
 TEST_F(ShowFilesTest, SavingElsewhereMakesACompleteFolderAndOverwritesNoShow) {

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "console/channel_overview.h"
 #include "gui/widgets/editor_style.h"
 #include "storage/text_1252.h"
 
@@ -52,9 +53,18 @@ TNewDeviceDialog::TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent) : 
   count_ = new QSpinBox(this);
   count_->setObjectName(QStringLiteral("ChannelCountBox"));
   count_->setRange(1, kDeviceChannels);
+  address_ = new QSpinBox(this);
+  address_->setObjectName(QStringLiteral("AddressBox"));
+  address_->setRange(1, 512);
+  addressNote_ = new QLabel(this);
+  addressNote_->setObjectName(QStringLiteral("AddressNote"));
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(address_);
+  addressRow->addWidget(addressNote_, 1);
   auto* form = new QFormLayout;
   form->addRow(tr("Name"), name_);
   form->addRow(tr("Channels (at most 32)"), count_);
+  form->addRow(tr("DMX address"), addressRow);
 
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName(QStringLiteral("ChannelTable"));
@@ -86,7 +96,13 @@ TNewDeviceDialog::TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent) : 
   v->addWidget(message_);
   v->addLayout(buttons);
 
-  connect(count_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) { SetChannelCount(n); });
+  connect(count_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) {
+    SetChannelCount(n);
+    if (!addressChosen_) ProposeAddress();
+  });
+  connect(address_, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+    if (address_->hasFocus()) addressChosen_ = true;
+  });
   connect(name_, &QLineEdit::textChanged, this, [this] { ShowFileName(); });
   connect(create, &QPushButton::clicked, this, [this] {
     if (CreateAndLoad()) accept();
@@ -94,8 +110,23 @@ TNewDeviceDialog::TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent) : 
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   count_->setValue(4);
   SetChannelCount(4);
+  ProposeAddress();
   ShowFileName();
 }
+
+void TNewDeviceDialog::ProposeAddress() {
+  const int free = FirstFreeAddress(target_.core().show(), count_->value(), target_.core().Cur());
+  if (free > 0) {
+    address_->setValue(free);
+    addressNote_->setText(tr("first free channels"));
+  } else {
+    const int own = target_.core().Slot().DmxStart;
+    address_->setValue(own >= 1 && own <= 512 ? own : 1);
+    addressNote_->setText(tr("no free channels left for this device"));
+  }
+}
+
+int TNewDeviceDialog::Address() const { return address_->value(); }
 
 void TNewDeviceDialog::SetChannelCount(int n) {
   const int old = table_->rowCount();
@@ -172,6 +203,7 @@ bool TNewDeviceDialog::CreateAndLoad() {
     return false;
   }
   created_ = QString::fromStdString(file);
+  target_.PatchAt(address_->value());
   return true;
 }
 

@@ -35,15 +35,21 @@ class TNewDeviceDialog : public QDialog {
   // current slot; false (with the reason shown) when nothing was written.
   bool CreateAndLoad();
   const QString& createdFile() const { return created_; }
+  // The DMX start address the device gets.
+  int Address() const;
 
  private:
   void SetChannelCount(int n);
   void FunctionChosen(int row, int code);
   void ShowFileName();
+  void ProposeAddress();
 
   DeviceSlotTarget& target_;
   QLineEdit* name_ = nullptr;
   QSpinBox* count_ = nullptr;
+  QSpinBox* address_ = nullptr;
+  QLabel* addressNote_ = nullptr;
+  bool addressChosen_ = false;  // the user set it: a new channel count no longer moves it
   QTableWidget* table_ = nullptr;
   QLabel* fileLabel_ = nullptr;
   QLabel* message_ = nullptr;

@@ -94,6 +94,7 @@ TColorDialogfrm::TColorDialogfrm(TControllerForm& controller, QWidget* parent)
       if (!core_.ChooseGroup(g)) return;
       ShowGroupLeds();
       ShowColour();
+      ShowColourMarker();
     });
   }
 
@@ -179,6 +180,7 @@ void TColorDialogfrm::showEvent(QShowEvent* e) {
   core_.Show();
   ShowGroupLeds();
   ShowColour();
+  ShowColourMarker();
   Applied();
   QDialog::showEvent(e);
 }
@@ -189,6 +191,7 @@ void TColorDialogfrm::ShowPalette(int n) {
   for (int k = 1; k <= 5; ++k) paletteButtons_[k - 1]->setLedOn(k == n);
   core_.Palette = n;
   palette_ = PaletteImage(n);
+  ShowColourMarker();
   view_->update();
 }
 
@@ -227,8 +230,32 @@ void TColorDialogfrm::ForwardToController(const char* button) {
   if (b && b->isEnabled()) {
     QMetaObject::invokeMethod(b, "pressed", Qt::DirectConnection);
     // The new step's colour shows in the picker.
-    if (core_.ChooseGroup(core_.PickerGroup)) ShowColour();
+    if (core_.ChooseGroup(core_.PickerGroup)) {
+      ShowColour();
+      ShowColourMarker();
+    }
   }
+}
+
+void TColorDialogfrm::ShowColourMarker() {
+  // The marker sits where the palette holds the stored colour, or the colour closest to it.
+  const int r = core_.CurrentColour & 0xFF, g = (core_.CurrentColour >> 8) & 0xFF, b = (core_.CurrentColour >> 16) & 0xFF;
+  const QImage img = palette_.convertToFormat(QImage::Format_RGB32);
+  int best = -1;
+  QPoint at(kPaletteSize / 2, kPaletteSize / 2);
+  for (int y = 0; y < img.height() && best != 0; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const int dr = qRed(line[x]) - r, dg = qGreen(line[x]) - g, db = qBlue(line[x]) - b;
+      const int dist = dr * dr + dg * dg + db * db;
+      if (best < 0 || dist < best) {
+        best = dist;
+        at = {x, y};
+        if (dist == 0) break;
+      }
+    }
+  }
+  cursor_->move(at.x() - kCursorW / 2, at.y() - kCursorH / 2);
 }
 
 bool TColorDialogfrm::eventFilter(QObject* o, QEvent* e) {

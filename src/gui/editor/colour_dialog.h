@@ -44,6 +44,7 @@ class TColorDialogfrm : public QDialog {
   class PaletteView;
   void ShowPalette(int n);
   void ShowColour();
+  void ShowColourMarker();
   void ShowGroupLeds();
   void PickAt(QPoint p);
   void ForwardToController(const char* button);

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "editor/device_clock.h"
+#include "gui/editor/editor_message_box.h"
 #include "gui/widgets/cross_hair_panel.h"
 #include "gui/widgets/dip_address.h"
 #include "gui/widgets/led_button.h"
@@ -72,10 +73,7 @@ class TControllerForm::Prompt : public EditorPrompt {
                          : own.isEmpty() ? QString::fromStdString(detail)
                                          : QString::fromStdString(detail) + QLatin1Char(' ') + own;
     if (f_.tellHook) return f_.tellHook(id, text);
-    if (EditorMessage(id).box == EditorBox::Error)
-      QMessageBox::critical(&f_, QStringLiteral("+ + + + +"), text, QMessageBox::Abort);
-    else
-      QMessageBox::information(&f_, QStringLiteral("+ + + + +"), text, QMessageBox::Yes);
+    ShowEditorMessage(&f_, id, text);
   }
 
  private:
@@ -316,6 +314,7 @@ void TControllerForm::BuildRight() {
     cross_->update();
     core_.ApplyCrossHair(CrossHairX(g, left, true), CrossHairY(g, top));
     ShowChannelValues();
+    cross_->marker = {left, top};  // where the user put it, not where the rounded values would
   };
   cross_->dragged = [this](QPoint pos) {
     if (!core_.CrossHairUsable() || !markerVisible_) return;
@@ -324,8 +323,10 @@ void TControllerForm::BuildRight() {
     if (left >= -5 && left <= g.panelW - 5) cross_->marker.setX(left);
     if (top >= -5 && top <= g.panelH - 5) cross_->marker.setY(top);
     cross_->update();
-    core_.DragCrossHair(CrossHairX(g, cross_->marker.x(), false), CrossHairY(g, cross_->marker.y()));
+    const QPoint held = cross_->marker;
+    core_.DragCrossHair(CrossHairX(g, held.x(), false), CrossHairY(g, held.y()));
     ShowChannelValues();
+    cross_->marker = held;  // the drag goes on from the mouse, not from the rounded values
   };
   zoomY_ = new QSlider(Qt::Vertical, this);
   zoomY_->setObjectName(QStringLiteral("PanTiltZoom_Y"));

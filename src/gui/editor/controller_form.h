@@ -114,6 +114,8 @@ class TControllerForm : public QWidget, public DeviceSlotTarget {
   void ShowMenus();
   void UpdateSwatch(int g);
   void PlaceMarkerFromChannel(int channel);
+  void PlaceMarker(int channel, int value);
+  void ShowStoredLook();  // marker and swatches from the channels' set values
   void SliderChanged(int strip, int value);
   void ClockTimerTick();
   void ProgMode(bool enter);

@@ -95,7 +95,7 @@ void TControllerForm::ShowDevice() {
   ShowBeatMode();
   ShowSpeed();
   ShowDeviceButtons();
-  for (int c = 1; c <= kDeviceChannels; ++c) PlaceMarkerFromChannel(c);
+  ShowStoredLook();
 }
 
 void TControllerForm::ComboBoxDeviceSelect() { SelectDevice(combo_->currentIndex() + 1); }
@@ -141,6 +141,16 @@ void TControllerForm::StepOnClock(int source) {
 
 void TControllerForm::ShowChannelValues() {
   for (int c = 1; c <= kDeviceChannels; ++c) SetChannelDisplay(c, show_.Devices.ChannelTarget[core_.Cur()][c]);
+  ShowStoredLook();
+}
+
+void TControllerForm::ShowStoredLook() {
+  // A stopped device's output never reaches the set values, so marker and swatches show the
+  // values themselves; while it runs, its live output takes over from here.
+  const int d = core_.Cur();
+  for (int c = 1; c <= kDeviceChannels; ++c) PlaceMarker(c, show_.Devices.ChannelTarget[d][c] & 0xFF);
+  core_.TakeSetColours();
+  for (int g = 1; g <= 6; ++g) UpdateSwatch(g);
 }
 
 void TControllerForm::SetChannelDisplay(int channel, int value) {
@@ -385,10 +395,14 @@ void TControllerForm::UpdateSwatch(int g) {
 }
 
 void TControllerForm::PlaceMarkerFromChannel(int c) {
+  PlaceMarker(c, static_cast<int>(std::lround(show_.Devices.ChannelCurrent[core_.Cur()][c])));
+}
+
+void TControllerForm::PlaceMarker(int c, int value) {
   const int f = core_.FunctionCode(c);
   if ((f != 1 && f != 2) || c > core_.ChannelCount()) return;
   const CrossHairGeometry g{cross_->width(), cross_->height()};
-  const int v = 255 - static_cast<int>(std::lround(show_.Devices.ChannelCurrent[core_.Cur()][c]));
+  const int v = 255 - value;
   if (f == 1)
     cross_->marker.setX(MarkerLeftFromValue(g, v));
   else

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 
 #include "gui/editor/controller_form.h"
+#include "gui/editor/editor_message_box.h"
 #include "gui/style/colour_schemes.h"
 #include "gui/setup/setup_dialog.h"
 #include "gui/start/language.h"
@@ -60,7 +61,7 @@ class TFigurenDialogfrm::Prompt : public EditorPrompt {
   }
   void Tell(EditorTextId id, const std::string&) override {
     if (w_.tellHook) return w_.tellHook(id);
-    QMessageBox::information(&w_, QStringLiteral("+ + + + +"), Text(id));
+    ShowEditorMessage(&w_, id, Text(id));
   }
   static QString Text(EditorTextId id) {
     const Language lang = UiLanguage::Instance().Current() == kGerman ? Language::German : Language::English;

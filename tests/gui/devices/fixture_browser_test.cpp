@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "console/channel_overview.h"
 #include "console/startup.h"
 #include "gui/editor/controller_form.h"
 #include "gui/devices/fixture_browser.h"
@@ -221,6 +222,34 @@ class FixtureBrowserTest : public QObject {
     TNewDeviceDialog empty(c);
     QVERIFY(!empty.CreateAndLoad());
     QVERIFY(!Child<QLabel>(empty, "MessageLabel")->text().isEmpty());
+  }
+
+  // The new device goes where nothing else is patched, so it never clashes at once.
+  void newDeviceProposesAFreeAddress() {
+    auto show = NewShow();
+    for (auto& s : show->Project().Sliders) s.DmxChannel = 0;
+    for (auto& w : show->Project().SwitchChannels) w.DmxChannel = 0;
+    show->Project().Fog.FogFirstChannel = 0;
+    for (int d = 1; d <= kDeviceSlots; ++d) show->Project().DeviceSlots[d].DmxStart = 0;
+    show->Project().DeviceSlots[1].DmxStart = 1;
+    show->Device(1).ChannelCount = 8;
+    show->Project().DeviceSlots[2].DmxStart = 13;
+    show->Device(2).ChannelCount = 6;
+    show->Devices.CurrentDevice = 3;
+    TControllerForm c(*show, nullptr, dir_);
+    c.ShowDevice();
+    TNewDeviceDialog d(c);
+    d.show();
+    auto* address = Child<QSpinBox>(d, "AddressBox");
+    QCOMPARE(address->value(), 9);  // 4 channels fit into 9..12
+    Child<QSpinBox>(d, "ChannelCountBox")->setValue(5);
+    QCOMPARE(address->value(), 19);  // 9..12 is too small now
+    QTest::keyClicks(Child<QLineEdit>(d, "DeviceNameEdit"), QStringLiteral("Five"));
+    Shot(d, "new_device_address.png");
+    QVERIFY(d.CreateAndLoad());
+    QCOMPARE(show->Project().DeviceSlots[3].DmxStart, 19);
+    QCOMPARE(show->Device(3).ChannelCount, 5);
+    QVERIFY(!BuildChannelOverview(*show).Conflict);
   }
 };
 

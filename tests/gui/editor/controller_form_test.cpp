@@ -16,6 +16,7 @@
 #include "console/startup.h"
 #include "gui/editor/colour_dialog.h"
 #include "gui/editor/controller_form.h"
+#include "gui/widgets/cross_hair_panel.h"
 #include "gui/widgets/dip_address.h"
 #include "gui/widgets/led_button.h"
 #include "platform/high_res_timer.h"
@@ -209,6 +210,34 @@ class ControllerFormTest : public QObject {
     QCOMPARE(int(show->Devices.ChannelTarget[1][3]), 255);
     QCOMPARE(Child<QLabel>(f, "SLabel1")->text(), QStringLiteral("%1").arg(tilt, 3, 10, QLatin1Char('0')));
     QCOMPARE(int(p.StepValue(1, 1)), 0);  // step 1 untouched
+  }
+
+  // A stopped device never plays its step, so the marker has only the step's values to show.
+  void markerShowsTheStoredStep() {
+    auto show = NewShow(3);
+    const int codes[] = {1, 2, 11};
+    for (int c = 1; c <= 3; ++c) show->Device(1).Channel(c).Function = codes[c - 1];
+    Program& p = show->Device(1).mutableProgram(1);
+    p.StepCount = 2;
+    p.StepValue(2, 1) = 200;  // Tilt
+    p.StepValue(2, 2) = 40;   // Pan
+    p.StepValue(2, 3) = 180;  // red of colour group 1
+    show->Project().DeviceSlots[1].Running = 0;
+    TControllerForm f(*show, nullptr, ProgramDir());
+    f.FormStartup();
+    auto* cross = static_cast<CrossHairPanel*>(Child<QWidget>(f, "fadenkreuz"));
+    const CrossHairGeometry g{cross->width(), cross->height()};
+    const QPoint stored(MarkerLeftFromValue(g, 255 - 200), MarkerTopFromValue(g, 255 - 40));
+    QTest::mousePress(Child<QWidget>(f, "ProgButton"), Qt::LeftButton);
+    Press(f, "STEP_Down");  // step 2
+    QCOMPARE(show->Devices.CurrentStep[1], 2);
+    QCOMPARE(cross->marker, stored);
+    QCOMPARE(int(f.core().ColourComponent[1]), 180);
+    // Showing the device again keeps what is stored.
+    Child<QPushButton>(f, "DevButton2")->click();
+    Child<QPushButton>(f, "DevButton1")->click();
+    QCOMPARE(cross->marker, stored);
+    QCOMPARE(int(f.core().ColourComponent[1]), 180);
   }
 
   // Import, store and clear end program mode in the window as well as in the core.
