@@ -167,7 +167,17 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   RemotePinLabel = new QLabel(remote);
   RemotePinLabel->setObjectName(QStringLiteral("RemotePinLabel"));
   RemotePinLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  r->addWidget(RemotePinLabel, 1, 0, 1, 2);
+  r->addWidget(RemotePinLabel, 1, 0);
+  auto* sessionButtons = new QHBoxLayout;
+  RemoteNewPin = new QPushButton(tr("new PIN"), remote);
+  RemoteNewPin->setObjectName(QStringLiteral("RemoteNewPin"));
+  RemoteNewPin->setToolTip(tr("make a new PIN; every phone must log in with it"));
+  RemoteEndSessions = new QPushButton(tr("end all sessions"), remote);
+  RemoteEndSessions->setObjectName(QStringLiteral("RemoteEndSessions"));
+  RemoteEndSessions->setToolTip(tr("log every phone out; the PIN stays"));
+  sessionButtons->addWidget(RemoteNewPin);
+  sessionButtons->addWidget(RemoteEndSessions);
+  r->addLayout(sessionButtons, 1, 1);
   CheckRemoteAnyNet = new QCheckBox(tr("any network"), remote);
   CheckRemoteAnyNet->setToolTip(tr("also serve addresses outside the local network"));
   CheckRemoteAnyNet->setObjectName(QStringLiteral("CheckRemoteAnyNet"));
@@ -242,6 +252,13 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
     emit remoteChanged();
   };
   for (QCheckBox* box : {CheckRemote, CheckRemoteAnyNet, CheckOsc}) connect(box, &QCheckBox::toggled, this, remoteSetting);
+  connect(RemoteNewPin, &QPushButton::clicked, this, [this] {
+    // As long as the PIN was: a longer PIN written into the settings stays long.
+    setup_.RemotePin = NewRemotePin(static_cast<int>(setup_.RemotePin.size()));
+    RemotePinLabel->setText(tr("PIN: %1").arg(QString::fromStdString(setup_.RemotePin)));
+    emit remoteChanged();
+  });
+  connect(RemoteEndSessions, &QPushButton::clicked, this, &TOptionPage::remoteSessionsEnded);
   // A port takes effect when the box is left, not at every digit typed.
   for (QSpinBox* box : {RemotePort, OscPort}) connect(box, &QSpinBox::editingFinished, this, remoteSetting);
 
