@@ -1,7 +1,8 @@
 """Floods against the real console's remote page, one after another, each for a few seconds:
 a streamed 1 GB POST to /login, 200 WebSockets pressing keys, a page that stops reading while states
 change, PIN guessing from rotating 127.x source addresses. Measured during each: ArtDmx frames per
-second at a UDP receiver, the console's RSS (peak) and CPU share (user + system of all threads)."""
+second at a UDP receiver while group master 1 moves over OSC, the console's RSS (peak) and CPU share
+(user + system of all threads)."""
 import os
 import socket
 import sys
@@ -91,11 +92,11 @@ def big_post(port):
                         sent += len(chunk)
             except OSError:
                 pass
-        return {"posts": started, "MB taken": sent >> 20}
+        return {"posts": started, "MB pushed by the sender": sent >> 20}
     return flood
 
 
-def sockets_pressing(port, cookie):
+def sockets_pressing(port, cookie, recall=False):
     def flood(stop):
         pages, refused = [], 0
         for i in range(200):
@@ -111,7 +112,10 @@ def sockets_pressing(port, cookie):
         presses = 0
         frame = lambda text: bytes([0x81, 0x80 | len(text), 1, 2, 3, 4]) + bytes(  # noqa: E731
             b ^ (1, 2, 3, 4)[i % 4] for i, b in enumerate(text))
-        keys = [frame(("function %d" % (n % 24 + 1)).encode()) for n in range(24)]
+        # Keys that leave the light as it is (tap, bank), so the frame rate still shows the fader.
+        keys = [frame(("tap" if n % 2 else "bank %d" % (n // 2 % 5 + 1)).encode()) for n in range(24)]
+        if recall:  # function keys: each press is a whole recall (the light may go dark, so frames mean less)
+            keys = [frame(("function %d" % (n + 1)).encode()) for n in range(24)]
         while not stop.is_set():
             for n, s in enumerate(pages):
                 try:
@@ -126,7 +130,7 @@ def sockets_pressing(port, cookie):
             time.sleep(0.01)
         for s in pages:
             s.close()
-        return {"sockets": len(pages), "refused": refused, "presses sent": presses}
+        return {"connections": len(pages), "presses sent": presses}
     return flood
 
 
@@ -160,7 +164,6 @@ def stalled_page(port):
 def pin_guesses(port):
     def flood(stop):
         tried = wrong = 0
-        t0 = time.monotonic()
         while not stop.is_set():
             body = "pin=%06d" % (tried % 1000000)
             try:
@@ -173,8 +176,7 @@ def pin_guesses(port):
             except OSError:
                 pass
             tried += 1
-        minutes = (time.monotonic() - t0) / 60
-        return {"guesses sent": tried, "PINs checked": wrong, "per minute": "%.1f" % (wrong / minutes)}
+        return {"guesses sent": tried, "answered wrong PIN (the rest: locked)": wrong}
     return flood
 
 
@@ -182,7 +184,18 @@ console = Console(program_dir)
 try:
     first = StateSocket(console.http_port)
     first.send("standby 0")
+    # The demo's first key starts its chases: the output changes all the time, as in a show.
+    first.send("function 1")
+    # A DJ's hand on group master 1 (over OSC, which no flood touches): the output changes every
+    # engine frame, so the plug-in sends at its full rate whenever the console keeps up.
+    def fader():
+        v = 0
+        while not meter.stop:
+            v = (v + 3) % 256
+            console.osc("/vdj/group/1/master", v)
+            time.sleep(0.005)
     meter = Meter(console)
+    threading.Thread(target=fader, daemon=True).start()
     time.sleep(1)
     import urllib.request
     req = urllib.request.Request("http://127.0.0.1:%d/login" % console.http_port, data=("pin=" + PIN).encode(),
@@ -194,6 +207,7 @@ try:
     phase(meter, "1 GB POST to /login", big_post(port))
     phase(meter, "200 WebSockets pressing", sockets_pressing(port, cookie))
     phase(meter, "a stalled page", stalled_page(port))
+    phase(meter, "200 WebSockets, recalls", sockets_pressing(port, cookie, recall=True))
     phase(meter, "PIN guessing, new addrs", pin_guesses(port))
     meter.stop = True
     first.close()

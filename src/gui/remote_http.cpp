@@ -130,9 +130,10 @@ void HttpConnection::Respond(int code, const QByteArray& type, const QByteArray&
   }
   if (!keepAlive_) {
     closing_ = true;
-    // Nothing more is read; what was sent is not waited for longer than a request may take.
+    // Nothing more is read, and the answer gets a second to leave: a peer that keeps sending must not
+    // hold its connection (and its place in the limits) any longer.
     disconnect(socket_, &QTcpSocket::readyRead, this, nullptr);
-    deadline_->start(limits_.headMs);
+    deadline_->start(1000);
     if (socket_->bytesToWrite() == 0) socket_->disconnectFromHost();
   }
 }

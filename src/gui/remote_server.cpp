@@ -23,6 +23,7 @@ constexpr qint64 kPingMs = 5000;
 constexpr qint64 kSilentMs = 30000;     // no answer to pings for this long: the phone is gone
 constexpr qint64 kStalledMs = 10000;    // states not taken for this long: the page is closed
 constexpr int kMessagesPerSecond = 60;  // per page; a fader sends 25
+constexpr int kRecallsPerSecond = 40;   // all pages together
 constexpr qint64 kQuietMs = 30000;      // how long a wrong PIN stays on the status line
 constexpr qint64 kPushMs = 15;
 
@@ -268,6 +269,15 @@ void RemoteServer::NewPage(WebSocketPage* ws, const QByteArray& token) {
     const bool release = c->action == RemoteAction::FogGo && c->value == 0;
     if (page->budget <= 0 && !release) return;  // a flood from one page: the rest of this second is dropped
     --page->budget;
+    // A recall is the costly press; all pages together get a few dozen a second, more than hands can.
+    if (c->action == RemoteAction::Function) {
+      if (now - recallMs_ >= 1000) {
+        recallMs_ = now;
+        recalls_ = kRecallsPerSecond;
+      }
+      if (recalls_ <= 0) return;
+      --recalls_;
+    }
     if (c->action == RemoteAction::FogGo) page->holdsFog = c->value == 1;
     Run(*c);
   });

@@ -71,6 +71,8 @@ class RemoteServer : public QObject {
   QTimer* poll_;
   QTimer* push_;
   qint64 pushedMs_ = -1000;
+  qint64 recallMs_ = -1000;
+  int recalls_ = 0;
   std::vector<Page> pages_;
   std::vector<Session> sessions_;  // oldest first
   std::unique_ptr<PinGate> gate_;
