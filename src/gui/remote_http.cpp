@@ -47,7 +47,7 @@ HttpListener::HttpListener(const HttpLimits& limits, std::function<bool(const QH
 void HttpListener::incomingConnection(qintptr fd) {
   const int s = static_cast<int>(fd);
   const QHostAddress peer = PeerOf(s);
-  if (peer.isNull() || !allowed_(peer) || perAddress_.value(peer) >= limits_.perAddress ||
+  if (peer.isNull() || !allowed_(peer) || (perAddress_.value(peer) >= limits_.perAddress && !MakeRoom(peer)) ||
       (open_ >= limits_.total && !MakeRoom())) {
     ::close(s);
     return;
@@ -69,16 +69,18 @@ void HttpListener::incomingConnection(qintptr fd) {
     if (--perAddress_[peer] <= 0) perAddress_.remove(peer);
   });
   plain_.removeIf([](const QPointer<HttpConnection>& c) { return !c || c->Taken(); });
-  plain_.append(new HttpConnection(socket, limits_, this));
+  auto* c = new HttpConnection(socket, limits_, this);
+  c->peer = peer;
+  plain_.append(c);
 }
 
-bool HttpListener::MakeRoom() {
+bool HttpListener::MakeRoom(const QHostAddress& peer) {
   // The oldest connection that is not a page yet gives way: peers that hold connections open cannot
-  // keep a phone from reaching the page.
-  while (!plain_.isEmpty()) {
-    const QPointer<HttpConnection> old = plain_.takeFirst();
-    if (!old || old->Taken()) continue;
-    QTcpSocket* s = old->Socket();
+  // keep a phone from reaching the page, nor can a browser's own idle connections.
+  plain_.removeIf([](const QPointer<HttpConnection>& c) { return !c || c->Taken(); });
+  for (qsizetype i = 0; i < plain_.size(); ++i) {
+    if (!peer.isNull() && plain_[i]->peer != peer) continue;
+    QTcpSocket* s = plain_.takeAt(i)->Socket();
     s->abort();
     s->deleteLater();
     return true;

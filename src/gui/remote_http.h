@@ -48,7 +48,8 @@ class HttpListener : public QTcpServer {
   void incomingConnection(qintptr fd) override;
 
  private:
-  bool MakeRoom();
+  // Closes the oldest connection that is not a page yet (of `peer` only, when given).
+  bool MakeRoom(const QHostAddress& peer = {});
 
   HttpLimits limits_;
   std::function<bool(const QHostAddress&)> allowed_;
@@ -69,6 +70,7 @@ class HttpConnection : public QObject {
   // The socket with the request still unread in it, for another server to go on with; this object ends.
   QTcpSocket* TakeSocket();  // with the request read off it
   bool Taken() const { return taken_; }
+  QHostAddress peer;  // as counted by the listener
 
  private:
   void Read();
