@@ -112,6 +112,8 @@
       send('fog 1');
     });
     for (const ev of ['pointerup', 'pointercancel', 'lostpointercapture']) fog.addEventListener(ev, release);
+    // A key that was disabled while held gets no events of its own: the let-go counts anywhere.
+    for (const ev of ['pointerup', 'pointercancel']) window.addEventListener(ev, release);
     window.addEventListener('blur', release);
     document.addEventListener('visibilitychange', () => { if (document.hidden) release(); });
     $('logout').addEventListener('click', async () => {
