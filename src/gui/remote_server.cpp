@@ -22,10 +22,11 @@ constexpr qint64 kSessionIdleMs = 60LL * 60 * 1000;  // a session with no page o
 constexpr qint64 kPingMs = 5000;
 constexpr qint64 kSilentMs = 30000;     // no answer to pings for this long: the phone is gone
 constexpr qint64 kStalledMs = 10000;    // states not taken for this long: the page is closed
-constexpr int kMessagesPerSecond = 60;  // per page; a fader sends 25
-constexpr int kRecallsPerSecond = 40;   // all pages together
+constexpr int kMessagesPerSecond = 200;  // per page; a fader sends 25, a hand presses a few
+constexpr int kRecallsPerSecond = 100;  // all pages together
 constexpr qint64 kQuietMs = 30000;      // how long a wrong PIN stays on the status line
-constexpr qint64 kPushMs = 15;
+constexpr qint64 kPushWindowMs = 100;
+constexpr int kPushes = 20;
 
 QByteArray Resource(const char* name) {
   QFile f(QStringLiteral(":/remote/") + QLatin1String(name));
@@ -313,12 +314,18 @@ void RemoteServer::ReadOsc() {
 
 void RemoteServer::Run(const RemoteCommand& c) {
   console_.Apply(c);
-  // The first press is shown at once; a flood of them is shown at most every kPushMs.
+  // Presses are shown at once, up to kPushes every kPushWindowMs; a flood beyond that is shown at the
+  // end of the window, once.
   const qint64 now = clock_.elapsed();
-  if (now - pushedMs_ >= kPushMs) {
+  if (now - pushWindowMs_ >= kPushWindowMs) {
+    pushWindowMs_ = now;
+    pushes_ = 0;
+  }
+  if (pushes_ < kPushes) {
+    ++pushes_;
     PushState();
   } else if (!push_->isActive()) {
-    push_->start(static_cast<int>(kPushMs - (now - pushedMs_)));
+    push_->start(static_cast<int>(kPushWindowMs - (now - pushWindowMs_)));
   }
 }
 
@@ -340,7 +347,6 @@ void RemoteServer::Tick() {
 }
 
 void RemoteServer::PushState() {
-  pushedMs_ = clock_.elapsed();
   if (pages_.empty()) {
     lastState_.clear();
     return;

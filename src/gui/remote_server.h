@@ -70,7 +70,8 @@ class RemoteServer : public QObject {
   QUdpSocket* osc_ = nullptr;
   QTimer* poll_;
   QTimer* push_;
-  qint64 pushedMs_ = -1000;
+  qint64 pushWindowMs_ = -1000;
+  int pushes_ = 0;
   qint64 recallMs_ = -1000;
   int recalls_ = 0;
   std::vector<Page> pages_;
