@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libgl1-mesa-dev
-  libqt6network6 qt6-httpserver-dev qt6-websockets-dev
+  libqt6network6 qt6-websockets-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev libexpat1-dev
   clang libclang-rt-14-dev

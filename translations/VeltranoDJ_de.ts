@@ -1740,6 +1740,34 @@ drück mich</translation>
         <translation>OSC-Nachrichten über UDP am Port daneben</translation>
     </message>
     <message>
+        <source>new PIN</source>
+        <translation>neue PIN</translation>
+    </message>
+    <message>
+        <source>make a new PIN; every phone must log in with it</source>
+        <translation>eine neue PIN erzeugen; jedes Telefon muss sich damit neu anmelden</translation>
+    </message>
+    <message>
+        <source>end all sessions</source>
+        <translation>alle abmelden</translation>
+    </message>
+    <message>
+        <source>log every phone out; the PIN stays</source>
+        <translation>jedes Telefon abmelden; die PIN bleibt</translation>
+    </message>
+    <message>
+        <source>Remote page locked after %1 wrong PINs: give a new PIN in Options, or log in again from a signed-in phone.</source>
+        <translation>Fernbedienungsseite gesperrt nach %1 falschen PINs: neue PIN unter Optionen vergeben oder von einem angemeldeten Telefon neu anmelden.</translation>
+    </message>
+    <message>
+        <source>Remote page: %1 wrong PIN(s), the last from %2</source>
+        <translation>Fernbedienungsseite: %1 falsche PIN(s), zuletzt von %2</translation>
+    </message>
+    <message>
+        <source>not served under this name</source>
+        <translation>unter diesem Namen nicht erreichbar</translation>
+    </message>
+    <message>
         <source>PIN: %1</source>
         <translation>PIN: %1</translation>
     </message>

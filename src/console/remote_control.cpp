@@ -34,6 +34,13 @@ std::optional<int> Number(std::string_view s) {
   return v;
 }
 
+// A page's number: plain digits only, no sign, so "-1" can never mean "toggle".
+std::optional<int> PageNumber(std::string_view s) {
+  if (s.empty() || s.size() > 3 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return Number(s);
+}
+
 bool InRange(const RemoteCommand& c) {
   switch (c.action) {
     case RemoteAction::Function: return c.index >= 1 && c.index <= kFunctionButtons;
@@ -183,7 +190,7 @@ std::optional<RemoteCommand> ParseRemoteLine(std::string_view line) {
   if (w.empty() || w.size() > 3) return std::nullopt;
   std::vector<int> n;
   for (std::size_t i = 1; i < w.size(); ++i) {
-    const auto v = Number(w[i]);
+    const auto v = PageNumber(w[i]);
     if (!v) return std::nullopt;
     n.push_back(*v);
   }
@@ -431,16 +438,16 @@ RemoteState RemoteConsole::State() const {
   return s;
 }
 
-std::string NewRemotePin() {
+std::string NewRemotePin(int digits) {
   std::random_device rd;
   std::uniform_int_distribution<int> digit(0, 9);
   std::string pin;
-  for (int i = 0; i < 6; ++i) pin += static_cast<char>('0' + digit(rd));
+  for (int i = 0; i < std::clamp(digits, 6, 12); ++i) pin += static_cast<char>('0' + digit(rd));
   return pin;
 }
 
 bool ValidRemotePin(const std::string& pin) {
-  return pin.size() == 6 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return pin.size() >= 6 && pin.size() <= 12 && std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsLocalNetworkAddress(std::uint32_t a) {
@@ -460,33 +467,54 @@ bool IsLocalNetworkAddress(const std::array<std::uint8_t, 16>& b) {
   return false;
 }
 
-PinGate::Result PinGate::Try(const std::string& from, const std::string& pin, std::int64_t nowMs,
-                             std::int64_t* waitMs) {
-  if (tries_.size() >= 4096 && !tries_.count(from)) {
-    // Many senders at once: forget those whose wait is over; a full table makes new ones wait.
-    std::erase_if(tries_, [nowMs](const auto& e) { return e.second.nextMs <= nowMs; });
-    if (tries_.size() >= 4096) {
-      if (waitMs) *waitMs = 1000;
-      return Result::Wait;
-    }
-  }
-  Tries& t = tries_[from];
-  if (nowMs < t.nextMs) {
-    if (waitMs) *waitMs = t.nextMs - nowMs;
-    return Result::Wait;
-  }
+bool PinGate::Right(const std::string& pin) const {
   // Compare every digit, so the time taken tells nothing.
-  bool same = ValidRemotePin(pin_) && pin.size() == pin_.size();
+  if (!ValidRemotePin(pin_) || pin.size() != pin_.size()) return false;
   unsigned diff = 0;
-  for (std::size_t i = 0; same && i < pin.size(); ++i) diff |= static_cast<unsigned>(pin[i] ^ pin_[i]);
-  if (same && diff == 0) {
+  for (std::size_t i = 0; i < pin.size(); ++i) diff |= static_cast<unsigned>(pin[i] ^ pin_[i]);
+  return diff == 0;
+}
+
+PinGate::Result PinGate::Try(const std::string& from, const std::string& pin, std::int64_t nowMs,
+                             std::int64_t* waitMs, bool signedIn) {
+  constexpr std::int64_t kMinute = 60000;
+  if (waitMs) *waitMs = 0;
+  if (locked_) {
+    // Guesses no longer count nor cost anything: the gate stays shut whatever they send.
+    if (!signedIn || !Right(pin)) return Result::Locked;
+    locked_ = false;
+    recentWrong_.clear();
     tries_.erase(from);
     return Result::Ok;
   }
+  // An address is forgotten only a quarter of an hour after its last wrong PIN, never to make room.
+  std::erase_if(tries_, [nowMs](const auto& e) { return nowMs - e.second.lastMs > 15 * kMinute && e.second.nextMs <= nowMs; });
+  auto it = tries_.find(from);
+  if (it == tries_.end() && tries_.size() >= kAddresses) {
+    if (waitMs) *waitMs = 1000;
+    return Result::Wait;
+  }
+  if (it != tries_.end() && nowMs < it->second.nextMs) {
+    if (waitMs) *waitMs = it->second.nextMs - nowMs;
+    return Result::Wait;
+  }
+  if (Right(pin)) {
+    if (it != tries_.end()) tries_.erase(it);
+    return Result::Ok;
+  }
+  ++wrongTotal_;
+  std::erase_if(recentWrong_, [nowMs](std::int64_t t) { return nowMs - t >= kMinute; });
+  recentWrong_.push_back(nowMs);
+  Tries& t = tries_[from];
   t.wrong = std::min(t.wrong + 1, 7);
+  t.lastMs = nowMs;
   const std::int64_t delay = std::min<std::int64_t>(60000, 1000LL << (t.wrong - 1));
   t.nextMs = nowMs + delay;
   if (waitMs) *waitMs = delay;
+  if (static_cast<int>(recentWrong_.size()) >= kWrongPerMinute) {
+    locked_ = true;
+    return Result::Locked;
+  }
   return Result::Wrong;
 }
 

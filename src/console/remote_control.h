@@ -114,27 +114,41 @@ class RemoteConsole {
   GroupClocks& clocks_;
 };
 
-// Six digits from the system's random source.
-std::string NewRemotePin();
+// Digits from the system's random source (six unless more are asked for).
+std::string NewRemotePin(int digits = 6);
+// Six to twelve digits: a longer PIN may be written into the settings.
 bool ValidRemotePin(const std::string& pin);
 // Loopback, private (10/8, 172.16/12, 192.168/16), link-local, IPv6 unique local; IPv4-mapped too.
 bool IsLocalNetworkAddress(const std::array<std::uint8_t, 16>& ipv6);
 bool IsLocalNetworkAddress(std::uint32_t ipv4);
 
 // Wrong PINs from one address wait 1, 2, 4 ... 60 s before the next try; a right PIN clears it.
+// Over all addresses together at most kWrongPerMinute wrong PINs a minute: then the gate locks, and
+// only the right PIN from a page that is signed in already, or a new gate (a new PIN), opens it.
 class PinGate {
  public:
-  enum class Result { Ok, Wrong, Wait };
+  enum class Result { Ok, Wrong, Wait, Locked };
+  static constexpr int kWrongPerMinute = 10;
+  static constexpr std::size_t kAddresses = 4096;
+
   explicit PinGate(std::string pin) : pin_(std::move(pin)) {}
-  Result Try(const std::string& from, const std::string& pin, std::int64_t nowMs, std::int64_t* waitMs = nullptr);
+  Result Try(const std::string& from, const std::string& pin, std::int64_t nowMs, std::int64_t* waitMs = nullptr,
+             bool signedIn = false);
+  bool Locked() const { return locked_; }
+  int WrongTotal() const { return wrongTotal_; }
 
  private:
   struct Tries {
     int wrong = 0;
-    std::int64_t nextMs = 0;
+    std::int64_t nextMs = 0, lastMs = 0;
   };
+  bool Right(const std::string& pin) const;
+
   std::string pin_;
   std::map<std::string, Tries> tries_;
+  std::vector<std::int64_t> recentWrong_;  // times of the wrong PINs of the last minute
+  bool locked_ = false;
+  int wrongTotal_ = 0;
 };
 
 }  // namespace vdj

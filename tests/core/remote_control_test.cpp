@@ -46,6 +46,15 @@ TEST(RemoteLine, CommandsAndRefusals) {
       {"fog 0", RemoteCommand{A::FogGo, 0, 0}},
       {"fog", std::nullopt},
       {"function 1x", std::nullopt},
+      // On/off takes 0 or 1 only: a sign or a big number is refused, never read as "toggle".
+      {"standby -1", std::nullopt},
+      {"blackout -1", std::nullopt},
+      {"group 2 -1", std::nullopt},
+      {"fog -1", std::nullopt},
+      {"blackout 4294967297", std::nullopt},
+      {"master 1 +5", std::nullopt},
+      {"master 1 T", std::nullopt},
+      {"master 1 0x10", std::nullopt},
       {"save /tmp/x", std::nullopt},
       {"", std::nullopt},
   };
@@ -330,7 +339,10 @@ TEST_F(RemoteConsoleTest, NetworkFogGoIsHeldOnlyWhileRepeated) {
 
 TEST(RemotePin, MadeOfSixDigits) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(ValidRemotePin(NewRemotePin()));
-  for (const char* bad : {"", "12345", "1234567", "12a456", " 12345"}) EXPECT_FALSE(ValidRemotePin(bad)) << bad;
+  EXPECT_EQ(NewRemotePin().size(), 6u);
+  EXPECT_EQ(NewRemotePin(10).size(), 10u);
+  EXPECT_TRUE(ValidRemotePin("123456789012")) << "a longer PIN written into the settings";
+  for (const char* bad : {"", "12345", "1234567890123", "12a456", " 12345"}) EXPECT_FALSE(ValidRemotePin(bad)) << bad;
   const SetupSettings defaults;
   EXPECT_FALSE(defaults.RemoteOn);
   EXPECT_FALSE(defaults.OscOn);
@@ -358,12 +370,37 @@ TEST(RemotePin, WrongTriesWaitLongerEachTime) {
   EXPECT_EQ(wait, 1000) << "a right PIN starts again from one second";
   EXPECT_EQ(PinGate("").Try("c", "", 0), PinGate::Result::Wrong) << "no PIN set: nobody gets in";
 
-  // Thousands of sending addresses cannot wipe the waits: a full table makes new senders wait too.
-  PinGate many("123456");
-  for (int i = 0; i < 4096; ++i) many.Try("x" + std::to_string(i), "000000", 0);
-  EXPECT_EQ(many.Try("new", "123456", 10), PinGate::Result::Wait);
-  EXPECT_EQ(many.Try("x7", "123456", 10), PinGate::Result::Wait) << "a known sender still waits";
-  EXPECT_EQ(many.Try("new", "123456", 1000), PinGate::Result::Ok) << "senders whose wait is over are forgotten";
+}
+
+TEST(RemotePin, GuessesFromManyAddressesLockTheGate) {
+  // One sender per guess, a new address each time: the per-address waits never apply.
+  PinGate gate("123456");
+  std::int64_t now = 0;
+  int wrong = 0;
+  PinGate::Result r = PinGate::Result::Wrong;
+  for (int i = 0; i < 5000 && r != PinGate::Result::Locked; ++i, now += 1) {
+    r = gate.Try("127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250), "000000", now);
+    if (r == PinGate::Result::Wrong || r == PinGate::Result::Locked) ++wrong;
+  }
+  EXPECT_EQ(r, PinGate::Result::Locked);
+  EXPECT_EQ(wrong, PinGate::kWrongPerMinute);
+  EXPECT_TRUE(gate.Locked());
+  // Locked: hours later, from any address, even the right PIN from a page without a session stays out.
+  for (std::int64_t later : {now + 1, now + 3600000, now + 86400000}) {
+    EXPECT_EQ(gate.Try("192.168.1.9", "123456", later), PinGate::Result::Locked);
+    EXPECT_EQ(gate.Try("192.168.1.10", "000000", later), PinGate::Result::Locked);
+  }
+  EXPECT_EQ(gate.WrongTotal(), PinGate::kWrongPerMinute) << "guesses at a locked gate are not even counted";
+  EXPECT_EQ(gate.Try("192.168.1.9", "654321", now + 10, nullptr, true), PinGate::Result::Locked)
+      << "a signed-in page with a wrong PIN does not open it";
+  EXPECT_EQ(gate.Try("192.168.1.9", "123456", now + 20, nullptr, true), PinGate::Result::Ok);
+  EXPECT_FALSE(gate.Locked());
+  EXPECT_EQ(gate.Try("192.168.1.11", "123456", now + 30), PinGate::Result::Ok);
+
+  // Slow guessing below the limit is allowed: nine a minute for an hour never locks.
+  PinGate slow("123456");
+  for (int i = 0; i < 9 * 60; ++i)
+    ASSERT_EQ(slow.Try("10.0.0." + std::to_string(i % 200), "000000", 1000000 + i * 6700), PinGate::Result::Wrong) << i;
 }
 
 TEST(RemoteAddress, OnlyTheLocalNetwork) {

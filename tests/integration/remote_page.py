@@ -113,6 +113,22 @@ try:
     page.press('#banks button[data-bank="3"]')
     page.wait_js("bank 3", "document.querySelector('#banks button[data-bank=\"3\"]').classList.contains('on')")
 
+    # Fog Go held on the page says so again every 300 ms, and the release once, at let-go. (The demo has
+    # no fog patched, so the key is enabled by hand; what matters here is what the page sends.)
+    page.js("window.sent = []; const send0 = WebSocket.prototype.send;"
+            "WebSocket.prototype.send = function (m) { window.sent.push(m); return send0.call(this, m); };"
+            "const fog = document.getElementById('fog'); fog.disabled = false;"
+            "fog.scrollIntoView({block: 'center'}); true")
+    box = page.press("#fog", release=False)
+    time.sleep(1.2)
+    page.release(box)
+    sent = page.wait_js("the fog release", "window.sent.includes('fog 0') && window.sent")
+    presses = [m for m in sent if m == "fog 1"]
+    assert len(presses) >= 3, sent
+    assert sent[-1] == "fog 0" and sent.count("fog 0") == 1, sent
+    time.sleep(0.7)
+    assert page.js("window.sent.filter(m => m === 'fog 1').length") == len(presses), "fog 1 after the release"
+
     # A WebSocket without the session cookie, or with a made-up one, gets no state and is closed (1008).
     for cookie in ("", "Cookie: vdjremote=00112233445566778899aabbccddeeff\r\n"):
         with socket.create_connection(("127.0.0.1", console.http_port), timeout=5) as s:

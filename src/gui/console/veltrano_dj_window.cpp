@@ -575,6 +575,12 @@ void TVeltrano_DJ::BuildRemote() {
     UpdateOscTip();
   };
   connect(optionPage_, &TOptionPage::remoteChanged, this, apply);
+  connect(optionPage_, &TOptionPage::remoteSessionsEnded, remote_, &RemoteServer::EndSessions);
+  // Wrong PINs show on the status line; the remote clears only its own message.
+  connect(remote_, &RemoteServer::attention, this, [this](const QString& text) {
+    remoteMessage_ = text;
+    UpdateStatus();
+  });
   apply();
 }
 
@@ -814,9 +820,14 @@ void TVeltrano_DJ::RefreshTimerTimer() {
 void TVeltrano_DJ::UpdateStatus() {
   if (!statusLabel_) return;
   // Only a change touches the label: a new style sheet re-polishes the whole top bar.
-  const bool message = !statusMessage_.isEmpty() && !options_.frameless;
+  // Someone at the remote page's door comes first, with or without a frame: the DJ must see it.
+  const bool ownMessage = !statusMessage_.isEmpty() && !options_.frameless;
+  const bool message = ownMessage || !remoteMessage_.isEmpty();
   const QString style = message ? QStringLiteral("color: #ff3030; font-weight: bold;") : QString();
-  const QString text = message ? statusMessage_ : show_.Console.StandbyOn ? tr("STANDBY") : tr("LIVE");
+  const QString text = !remoteMessage_.isEmpty() ? remoteMessage_
+                       : ownMessage             ? statusMessage_
+                       : show_.Console.StandbyOn ? tr("STANDBY")
+                                                 : tr("LIVE");
   if (statusLabel_->styleSheet() != style) statusLabel_->setStyleSheet(style);
   if (statusLabel_->text() != text) statusLabel_->setText(text);
 }

@@ -256,6 +256,7 @@ class TVeltrano_DJ : public QWidget, private RefreshView {
   QTimer* audioStreamTimer_;
   int streamTick_ = 0;
   QString statusMessage_;  // the console's rotating status message, shown in the top bar with a frame
+  QString remoteMessage_;  // wrong PINs at the remote page, shown before any other message
 };
 
 }  // namespace vdj

@@ -99,13 +99,30 @@
     press($('standby'), () => send('standby'));
     press($('blackout'), () => send('blackout'));
     press($('tap'), () => send('tap'));
-    // Fog runs while the key is held.
+    // Fog runs while the key is held. The console stops a fog it no longer hears about, so the press
+    // is said again every 300 ms until the key is let go.
     const fog = $('fog');
-    let held = false;
-    const release = () => { if (held) { held = false; send('fog 0'); } };
-    fog.addEventListener('pointerdown', (e) => { e.preventDefault(); fog.setPointerCapture(e.pointerId); held = true; send('fog 1'); });
+    let held = null;
+    const release = () => { if (held) { clearInterval(held); held = null; send('fog 0'); } };
+    fog.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      fog.setPointerCapture(e.pointerId);
+      if (held) clearInterval(held);
+      held = setInterval(() => send('fog 1'), 300);
+      send('fog 1');
+    });
     for (const ev of ['pointerup', 'pointercancel', 'lostpointercapture']) fog.addEventListener(ev, release);
+    // A key that was disabled while held gets no events of its own: the let-go counts anywhere.
+    for (const ev of ['pointerup', 'pointercancel']) window.addEventListener(ev, release);
     window.addEventListener('blur', release);
+    document.addEventListener('visibilitychange', () => { if (document.hidden) release(); });
+    $('logout').addEventListener('click', async () => {
+      release();
+      await fetch('logout', { method: 'POST', credentials: 'same-origin' }).catch(() => {});
+      state = null;
+      if (ws) ws.close();
+      showLogin('');
+    });
     document.addEventListener('contextmenu', (e) => e.preventDefault());
   }
 

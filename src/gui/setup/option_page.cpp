@@ -169,11 +169,19 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   RemotePinLabel = new QLabel(remote);
   RemotePinLabel->setObjectName(QStringLiteral("RemotePinLabel"));
   RemotePinLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  r->addWidget(RemotePinLabel, 1, 0, 1, 2);
+  r->addWidget(RemotePinLabel, 1, 0);
+  RemoteNewPin = new QPushButton(tr("new PIN"), remote);
+  RemoteNewPin->setObjectName(QStringLiteral("RemoteNewPin"));
+  RemoteNewPin->setToolTip(tr("make a new PIN; every phone must log in with it"));
+  RemoteEndSessions = new QPushButton(tr("end all sessions"), remote);
+  RemoteEndSessions->setObjectName(QStringLiteral("RemoteEndSessions"));
+  RemoteEndSessions->setToolTip(tr("log every phone out; the PIN stays"));
+  r->addWidget(RemoteNewPin, 1, 1);
   CheckRemoteAnyNet = new QCheckBox(tr("any network"), remote);
   CheckRemoteAnyNet->setToolTip(tr("also serve addresses outside the local network"));
   CheckRemoteAnyNet->setObjectName(QStringLiteral("CheckRemoteAnyNet"));
-  r->addWidget(CheckRemoteAnyNet, 2, 0, 1, 2);
+  r->addWidget(CheckRemoteAnyNet, 2, 0);
+  r->addWidget(RemoteEndSessions, 2, 1);
   CheckOsc = new QCheckBox(tr("OSC input"), remote);
   CheckOsc->setToolTip(tr("OSC messages over UDP at the port beside"));
   CheckOsc->setObjectName(QStringLiteral("CheckOsc"));
@@ -257,6 +265,13 @@ TOptionPage::TOptionPage(SetupSettings& setup, StartSettings& start, ShowOptions
   connect(OscListen, &QComboBox::activated, this, remoteSetting);
   connect(OscAllowed, &QLineEdit::editingFinished, this, remoteSetting);
   for (QCheckBox* box : {CheckRemote, CheckRemoteAnyNet, CheckOsc}) connect(box, &QCheckBox::toggled, this, remoteSetting);
+  connect(RemoteNewPin, &QPushButton::clicked, this, [this] {
+    // As long as the PIN was: a longer PIN written into the settings stays long.
+    setup_.RemotePin = NewRemotePin(static_cast<int>(setup_.RemotePin.size()));
+    RemotePinLabel->setText(tr("PIN: %1").arg(QString::fromStdString(setup_.RemotePin)));
+    emit remoteChanged();
+  });
+  connect(RemoteEndSessions, &QPushButton::clicked, this, &TOptionPage::remoteSessionsEnded);
   // A port takes effect when the box is left, not at every digit typed.
   for (QSpinBox* box : {RemotePort, OscPort}) connect(box, &QSpinBox::editingFinished, this, remoteSetting);
 

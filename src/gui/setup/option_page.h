@@ -78,6 +78,8 @@ class TOptionPage : public QWidget {
   QCheckBox* CheckRemote;
   QSpinBox* RemotePort;
   QLabel* RemotePinLabel;
+  QPushButton* RemoteNewPin;        // a new PIN: every phone must log in again
+  QPushButton* RemoteEndSessions;   // every phone must log in again, the PIN stays
   QCheckBox* CheckRemoteAnyNet;
   QCheckBox* CheckOsc;
   QSpinBox* OscPort;
@@ -99,7 +101,8 @@ class TOptionPage : public QWidget {
   void backgroundChanged(const QString& file);
   void midiActiveChanged(bool on);
   void kaleidoscopeChanged(bool on);
-  void remoteChanged();  // switch, port or network choice of the remote page or OSC
+  void remoteChanged();  // switch, port, network choice or PIN of the remote page or OSC
+  void remoteSessionsEnded();
 
  private:
   void ShowHintLabels();

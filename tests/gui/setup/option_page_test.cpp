@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -275,6 +276,42 @@ class OptionPageTest : public QObject {
     }
     page->CheckOsc->setChecked(false);
     QCOMPARE(w.oscInput()->Port(), quint16(0));
+    w.hooks().confirmClose = [] { return true; };
+  }
+
+  // A wrong PIN shows on the console's status line; "new PIN" makes one and ends every session.
+  void remoteWrongPinsAndNewPin() {
+    auto show = std::make_unique<Show>();
+    NewProject(show->Project());
+    NewGroupProgramLibrary(show->Library());
+    ShowStartup(*show);
+    SetupSettings setup;
+    setup.RemotePin = "314159";
+    setup.RemoteOn = true;
+    setup.RemotePort = 0;
+    TVeltrano_DJ::Options o;
+    o.setup = &setup;
+    TVeltrano_DJ w(*show, o);
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    const quint16 port = w.remote()->HttpPort();
+    QVERIFY(port != 0);
+    auto* status = w.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    QVERIFY(status);
+    QTcpSocket guess;
+    QVERIFY(guess.bind(QHostAddress(QStringLiteral("127.0.0.9"))));
+    guess.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(guess.waitForConnected(10000));
+    guess.write("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\npin=000000");
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains(QStringLiteral("wrong PIN")), qPrintable(status->text()), 10000);
+    QVERIFY2(status->text().contains(QStringLiteral("127.0.0.9")), qPrintable(status->text()));
+
+    TOptionPage* page = w.optionPage();
+    page->RemoteNewPin->click();
+    QVERIFY(setup.RemotePin != "314159");
+    QVERIFY(ValidRemotePin(setup.RemotePin));
+    QVERIFY(page->RemotePinLabel->text().contains(QString::fromStdString(setup.RemotePin)));
+    QVERIFY2(!status->text().contains(QStringLiteral("wrong PIN")), qPrintable(status->text()));
     w.hooks().confirmClose = [] { return true; };
   }
 };

@@ -269,16 +269,20 @@ class StateSocket:
                 n, at = struct.unpack(">Q", self.buf[2:10])[0], 10
             self._need(at + n)
             payload, self.buf = self.buf[at:at + n], self.buf[at + n:]
+            if op == 9:  # a ping: answer it, as a browser does
+                self._frame(0x8A, payload)
             if op == 1:
                 return json.loads(payload)
             if op == 8:
                 raise AssertionError("closed by the console")
 
     def send(self, text):
-        data = text.encode()
+        self._frame(0x81, text.encode())
+
+    def _frame(self, first, data):
         mask = os.urandom(4)
         masked = bytes(b ^ mask[i % 4] for i, b in enumerate(data))
-        self.sock.sendall(bytes([0x81, 0x80 | len(data)]) + mask + masked)
+        self.sock.sendall(bytes([first, 0x80 | len(data)]) + mask + masked)
 
     def close(self):
         self.sock.close()
