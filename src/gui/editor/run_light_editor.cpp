@@ -1,6 +1,8 @@
 // The run light editor page: owner-drawn step grid, level bar, keys and "save".
 #include "gui/editor/run_light_editor.h"
 
+#include "gui/style/colour_schemes.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -79,7 +81,7 @@ TRunLightEditor::TRunLightEditor(Show& show, QWidget* parent, std::string librar
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("QWidget#TabEditor { background: #1c1e22; }"
                                "QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #101215;"
-                               " border-radius: 3px; padding: 2px 10px; }"));
+                               " border-radius: 3px; padding: 2px 10px; }") + DarkControlRules(QStringLiteral("#TabEditor ")));
   core_.info = [this](const std::string& t) { Info(QString::fromStdString(t)); };
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(4, 4, 4, 4);
