@@ -58,10 +58,11 @@ class TRunLightEditor::CellPainter : public QStyledItemDelegate {
     if (r == ed.CurrentStepRow()) p->fillRect(QRect(rc.left(), rc.bottom() - 1, rc.width(), 2), Qt::red);
     if (col <= ed.VisibleMembers) {
       const int level = ed.MemberLevel(col, r);
-      p->fillRect(QRect(rc.left() + 5, rc.center().y() - 6, rc.width() - 10, 13),
+      // The bar above, the percentage below it in the smallest readable size, no longer on top of it.
+      p->fillRect(QRect(rc.left() + 5, rc.top() + 3, rc.width() - 10, 12),
                   Win(ParLevelColour(ed.MemberColourType[col], level)));
       QFont f = opt.font;
-      f.setPointSize(4);
+      f.setPointSizeF(SmallestTextPoints());
       f.setBold(true);
       f.setItalic(true);
       p->setFont(f);

@@ -2,6 +2,7 @@
 #include "gui/style/colour_schemes.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -200,6 +201,13 @@ QString SchemeControlRules(int scheme) {
 
 QString DarkControlRules(const QString& scope) {
   return ControlRules(QColor(0x101215), QColor(0x9aa2ae), QColor(0xf0b400), scope);
+}
+
+qreal SmallestTextPoints() {
+  // Some platform themes report their normal size (or more) as the smallest readable one; 7 pt
+  // (over 9 pixels on a 96 dpi screen) is the most it asks for, so narrow keys keep their captions.
+  const qreal pt = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+  return pt > 0 ? std::min(pt, 7.0) : 7.0;
 }
 
 QString StandardDialogColours() {

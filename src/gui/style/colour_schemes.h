@@ -47,6 +47,9 @@ QString SchemeControlRules(int scheme);
 // The same rules for the windows that stay dark in every scheme (program editor, its dialogs).
 QString DarkControlRules(const QString& scope = QString());
 
+// The smallest text size (points) any window draws: the platform's small font size.
+qreal SmallestTextPoints();
+
 // Rules a window with fixed text colours adds after them: the standard dialogs it opens (message,
 // input and file dialogs) keep the application palette's colours.
 QString StandardDialogColours();

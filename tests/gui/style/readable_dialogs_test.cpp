@@ -110,7 +110,8 @@ QStringList UnreadableTexts(QWidget* window, const QString& where) {
       text = cb->currentText();
       inset = 4;
     }
-    if (text.trimmed().isEmpty() || c->width() < 12 || c->height() < 10) continue;
+    // A row of dots (an empty key) is too fine for the three-pixel rule; words are what it is for.
+    if (QString(text).remove(QLatin1Char('.')).trimmed().isEmpty() || c->width() < 12 || c->height() < 10) continue;
     const QRect area = QRect(c->mapTo(window, QPoint(0, 0)), c->size()).adjusted(inset, inset, -inset, -inset);
     const Ink ink = Measure(shot, area);
     ++measured;
@@ -445,6 +446,25 @@ class ReadableDialogsTest : public QObject {
       bad << HiddenControls(&figures, at + QStringLiteral("figure generator"));
     }
     SetupDialog::SetBackgroundPicture({});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+  }
+
+  // The main window's own texts (the beat panel's "AUDIO IN", the function keys' hint) on its panels.
+  void mainWindowTextsInEveryScheme() {
+    TVeltrano_DJ::Options o;
+    o.programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    TVeltrano_DJ w(*show_, o);
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    w.resize(1366, 740);
+    Place(&w);
+    QStringList bad;
+    for (int s = 0; s < kColourSchemes; ++s) {
+      w.ApplyColourScheme(s);
+      QTest::qWait(30);
+      bad << UnreadableTexts(&w, SchemeName(s) + QStringLiteral(" / main window"));
+    }
+    w.hooks().confirmClose = [] { return true; };
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
   }
 
