@@ -107,13 +107,22 @@ ChannelOverview BuildChannelOverview(const Show& show) {
   return out;
 }
 
-std::string ChannelOverviewHtml(const ChannelOverview& overview) {
+std::string ChannelOverviewHtml(const ChannelOverview& overview, bool dark) {
   std::string html;
   html.reserve(overview.Lines.size() * 220 + 64);
   html += "<html><body>";
   for (const OverviewLine& line : overview.Lines) {
-    const char* fg = line.Colour == OverviewColour::Red ? "#ff0000" : line.Colour == OverviewColour::Blue ? "#0000ff" : "#000000";
-    const char* bg = line.Orange ? "#fddbb9" : "#d2e9ff";  // (253,219,185) and (210,233,255)
+    // Every pair reads at least 4.5:1; pure red on the peach rows would not. Dark schemes get dim rows
+    // in the same two hues with light text, so the list does not glare beside the dark panels.
+    const char* fg = nullptr;
+    const char* bg = nullptr;
+    if (dark) {
+      fg = line.Colour == OverviewColour::Red ? "#ff8a7a" : line.Colour == OverviewColour::Blue ? "#8ab8ff" : "#e4e6ea";
+      bg = line.Orange ? "#3a2b1e" : "#1c2838";
+    } else {
+      fg = line.Colour == OverviewColour::Red ? "#b00000" : line.Colour == OverviewColour::Blue ? "#0000ff" : "#000000";
+      bg = line.Orange ? "#fddbb9" : "#d2e9ff";  // (253,219,185) and (210,233,255)
+    }
     html += "<p style=\"margin:0; white-space:pre; background-color:";
     html += bg;
     html += "; color:";

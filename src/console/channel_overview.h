@@ -31,7 +31,7 @@ struct ChannelOverview {
 // The list for channels 1..512, sliders, devices, switches and fog in that order per channel.
 ChannelOverview BuildChannelOverview(const Show& show);
 // The list as rich text (one paragraph per line, tabs kept).
-std::string ChannelOverviewHtml(const ChannelOverview& overview);
+std::string ChannelOverviewHtml(const ChannelOverview& overview, bool dark = false);
 // RebuildChannelOverview: builds the list and sets StatusFlags[2] (1 = no conflict, 0 = conflict).
 ChannelOverview RebuildChannelOverview(Show& show);
 

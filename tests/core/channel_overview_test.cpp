@@ -1,6 +1,10 @@
 // Channel overview: line texts, colours, shading and the address-conflict status per patch situation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include <functional>
 #include <memory>
 
@@ -129,7 +133,7 @@ TEST(ChannelOverview, HtmlKeepsTabsShadesAndEscapesNames) {
   const std::string html = ChannelOverviewHtml(BuildChannelOverview(*show));
   EXPECT_NE(html.find("DMX Address-&gt; 001\tFade -&gt;\t[1]\t-   A&lt;b&gt;&amp;\xC3\xA9\t\t-</p>"), std::string::npos);
   EXPECT_NE(html.find("background-color:#d2e9ff; color:#000000"), std::string::npos);
-  EXPECT_NE(html.find("background-color:#fddbb9; color:#ff0000"), std::string::npos);
+  EXPECT_NE(html.find("background-color:#fddbb9; color:#b00000"), std::string::npos);
   EXPECT_NE(html.find("white-space:pre"), std::string::npos);
 }
 
@@ -181,5 +185,35 @@ TEST(ChannelOverview, FirstFreeAddressForANewDevice) {
     auto show = EmptyPatch();
     c.patch(*show);
     EXPECT_EQ(FirstFreeAddress(*show, c.width, c.ownSlot), c.expected);
+  }
+}
+
+// Text on its row at least 4.5:1 (WCAG), in the light rows and the dark schemes' rows.
+TEST(ChannelOverview, EveryRowReadsInLightAndDarkSchemes) {
+  auto show = EmptyPatch();
+  show->Project().Sliders[1].DmxChannel = 1;
+  show->Project().Sliders[2].DmxChannel = 1;
+  show->Project().Sliders[3].DmxChannel = 3;
+  auto luminance = [](const std::string& hex) {
+    double l = 0;
+    const double weight[] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+      const double v = std::stoi(hex.substr(1 + 2 * k, 2), nullptr, 16) / 255.0;
+      l += weight[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return l;
+  };
+  for (bool dark : {false, true}) {
+    const std::string html = ChannelOverviewHtml(BuildChannelOverview(*show), dark);
+    int rows = 0;
+    for (std::size_t at = html.find("background-color:"); at != std::string::npos;
+         at = html.find("background-color:", at + 1), ++rows) {
+      const std::string back = html.substr(at + 17, 7);
+      const std::size_t c = html.find("color:", at + 17);
+      const std::string ink = html.substr(c + 6, 7);
+      const double a = luminance(back), b = luminance(ink);
+      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << ink << " on " << back << (dark ? " dark" : "");
+    }
+    EXPECT_GT(rows, 1);
   }
 }

@@ -267,7 +267,10 @@ void TFaderForm::DrawStrip(int i) {
   if (s.background != v.group) {
     s.background = v.group;
     s.image->parentWidget()->setStyleSheet(
-        QStringLiteral("QWidget#strip%1 { background: %2; border-radius: 3px; }").arg(i).arg(GroupBackground(v.group)));
+        // The strips stay dark in every scheme, so their numbers keep the dark schemes' amber.
+        QStringLiteral("QWidget#strip%1 { background: %2; border-radius: 3px; } QLabel.value { color: #f0b400; }")
+            .arg(i)
+            .arg(GroupBackground(v.group)));
   }
   DrawLevel(i);
 }

@@ -222,7 +222,8 @@ FunctionBankPanel::FunctionBankPanel(Show& show, GroupClocks& clocks, QWidget* p
   connect(midiButton_, &LedButton::clicked, this, &FunctionBankPanel::xButtonMidiControlClick);
   side->addWidget(midiButton_);
   auto* hint = new QLabel(tr("\u25C0 drag the display onto a key to store"), box);
-  hint->setStyleSheet(QStringLiteral("color: #7d8590; font-size: 8pt;"));
+  hint->setObjectName(QStringLiteral("storeHint"));
+  hint->setStyleSheet(QStringLiteral("font-size: 8pt;"));
   hint->setWordWrap(true);
   side->addWidget(hint);
   top->addLayout(side, 1);

@@ -775,6 +775,7 @@ void TVeltrano_DJ::ApplyColourScheme(int scheme) {
   ApplyApplicationScheme(scheme);
   setStyleSheet(MainWindowStyle(scheme));
   if (console_) console_->RefreshControls();  // the divider buttons' faces
+  if (beatMan_) beatMan_->Refresh();           // its lamps' text shades follow light or dark panels
   // The docked windows carry style sheets of their own; the scheme replaces them, tiling its picture.
   const std::size_t pictureIndex = static_cast<std::size_t>(std::clamp(scheme, 0, kColourSchemes - 1) + 1);
   QString picture;

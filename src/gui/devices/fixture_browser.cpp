@@ -1,6 +1,8 @@
 // The fixture browser: a filtered list over the library index, a preview of the import, load into the slot.
 #include "gui/devices/fixture_browser.h"
 
+#include "gui/style/colour_schemes.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QElapsedTimer>
@@ -121,7 +123,7 @@ TFixtureBrowser::TFixtureBrowser(DeviceSlotTarget& target, std::vector<std::stri
   setObjectName(QStringLiteral("TFixtureBrowser"));
   setWindowTitle(tr("Fixture library"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + QString::fromLatin1(EditorTableStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + DarkControlRules() + QString::fromLatin1(EditorTableStyleSheet()));
   resize(1000, 620);
 
   search_ = new QLineEdit(this);

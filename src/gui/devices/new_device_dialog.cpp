@@ -1,6 +1,8 @@
 // The new-device window: a table of channels into a description, written through BuildDevice and loaded.
 #include "gui/devices/new_device_dialog.h"
 
+#include "gui/style/colour_schemes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,7 +45,7 @@ TNewDeviceDialog::TNewDeviceDialog(DeviceSlotTarget& target, QWidget* parent) : 
   setObjectName(QStringLiteral("TNewDeviceDialog"));
   setWindowTitle(tr("New device"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + QString::fromLatin1(EditorTableStyleSheet()));
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + DarkControlRules() + QString::fromLatin1(EditorTableStyleSheet()));
   resize(560, 520);
 
   name_ = new QLineEdit(this);

@@ -53,7 +53,7 @@ TColorDialogfrm::TColorDialogfrm(TControllerForm& controller, QWidget* parent)
   setObjectName(QStringLiteral("TColorDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + DarkControlRules() + StandardDialogColours());
   setFixedSize(560, 310);
 
   auto* head = new QLabel(QStringLiteral("Color Panel"), this);

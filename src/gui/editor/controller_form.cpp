@@ -1,5 +1,7 @@
 // The controller window's layout and events: widgets forward to ProgramEditor; controller_form_show.cpp redraws.
 #include "gui/editor/controller_form.h"
+
+#include "gui/style/colour_schemes.h"
 #include "gui/editor/controller_form_texts.h"
 #include "gui/setup/setup_dialog.h"
 
@@ -100,7 +102,7 @@ TControllerForm::TControllerForm(Show& show, QWidget* parent, std::string progra
     : QWidget(parent), show_(show), core_(show), programDir_(std::move(programDir)), prompt_(new Prompt(*this)) {
   setObjectName(QStringLiteral("ControllerForm"));
   setAttribute(Qt::WA_StyledBackground, false);
-  setStyleSheet(QString::fromLatin1(kStyle));
+  setStyleSheet(QString::fromLatin1(kStyle) + DarkControlRules(QStringLiteral("#ControllerForm > ")));
   resize(1280, 280);
   clockTimer_ = new HighResTimer(this);
   clockTimer_->setInterval(core_.Clock.WholeMs);

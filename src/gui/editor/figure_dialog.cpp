@@ -83,7 +83,7 @@ TFigurenDialogfrm::TFigurenDialogfrm(TControllerForm& controller, QWidget* paren
   setObjectName(QStringLiteral("TFigurenDialogfrm"));
   setWindowTitle(QStringLiteral("+ + + + +"));
   setModal(true);
-  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + StandardDialogColours());
+  setStyleSheet(QString::fromLatin1(EditorDialogStyleSheet()) + DarkControlRules() + StandardDialogColours());
   // The pad's background: black with a faint centre cross.
   background_.fill(Qt::black);
   {

@@ -1,6 +1,8 @@
 // The run light editor page: owner-drawn step grid, level bar, keys and "save".
 #include "gui/editor/run_light_editor.h"
 
+#include "gui/style/colour_schemes.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,10 +58,11 @@ class TRunLightEditor::CellPainter : public QStyledItemDelegate {
     if (r == ed.CurrentStepRow()) p->fillRect(QRect(rc.left(), rc.bottom() - 1, rc.width(), 2), Qt::red);
     if (col <= ed.VisibleMembers) {
       const int level = ed.MemberLevel(col, r);
-      p->fillRect(QRect(rc.left() + 5, rc.center().y() - 6, rc.width() - 10, 13),
+      // The bar above, the percentage below it in the smallest readable size, no longer on top of it.
+      p->fillRect(QRect(rc.left() + 5, rc.top() + 3, rc.width() - 10, 12),
                   Win(ParLevelColour(ed.MemberColourType[col], level)));
       QFont f = opt.font;
-      f.setPointSize(4);
+      f.setPointSizeF(SmallestTextPoints());
       f.setBold(true);
       f.setItalic(true);
       p->setFont(f);
@@ -79,7 +82,7 @@ TRunLightEditor::TRunLightEditor(Show& show, QWidget* parent, std::string librar
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("QWidget#TabEditor { background: #1c1e22; }"
                                "QPushButton { color: #e8e8e8; background: #3b4049; border: 1px solid #101215;"
-                               " border-radius: 3px; padding: 2px 10px; }"));
+                               " border-radius: 3px; padding: 2px 10px; }") + DarkControlRules(QStringLiteral("#TabEditor ")));
   core_.info = [this](const std::string& t) { Info(QString::fromStdString(t)); };
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(4, 4, 4, 4);

@@ -14,6 +14,7 @@
 #include <array>
 
 #include "console/channel_overview.h"
+#include "gui/style/colour_schemes.h"
 
 namespace vdj {
 
@@ -25,7 +26,6 @@ TChannelOverviewPage::TChannelOverviewPage(Show& show, QWidget* parent) : QWidge
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
   RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
-  RichEdit1->setStyleSheet(QStringLiteral("QTextEdit { background: white; color: black; border: 1px solid #15171a; }"));
   RichEdit1->installEventFilter(this);
   layout->addWidget(RichEdit1);
 }
@@ -56,8 +56,12 @@ QList<QTextOption::Tab> TabStops(const ChannelOverview& overview, const QFont& f
 
 void TChannelOverviewPage::Rebuild() {
   const ChannelOverview overview = RebuildChannelOverview(show_);
+  const bool dark = SchemePalette(CurrentScheme()).color(QPalette::Window).lightnessF() < 0.5;
+  const QString sheet = dark ? QStringLiteral("QTextEdit { background: #15171a; color: #e4e6ea; border: 1px solid #050506; }")
+                             : QStringLiteral("QTextEdit { background: white; color: black; border: 1px solid #15171a; }");
+  if (RichEdit1->styleSheet() != sheet) RichEdit1->setStyleSheet(sheet);
   RichEdit1->clear();
-  RichEdit1->setHtml(QString::fromStdString(ChannelOverviewHtml(overview)));
+  RichEdit1->setHtml(QString::fromStdString(ChannelOverviewHtml(overview, dark)));
   // Rich text carries no tab stops; every paragraph gets them here.
   QTextDocument* doc = RichEdit1->document();
   QFont font(QStringLiteral("MS Sans Serif"));

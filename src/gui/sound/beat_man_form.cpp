@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "gui/style/colour_schemes.h"
 #include "sound/tempo_tracker.h"
 
 namespace vdj {
@@ -275,7 +276,10 @@ void TBeatManForm::Refresh() {
   const QString button = QLatin1String(beats_.AudioLive() ? "background:#30c030;" : "background:#303030; color:white;");
   if (ImgButtonAudioLive->styleSheet() != button) ImgButtonAudioLive->setStyleSheet(button);
   // Two lines in the height of one key row.
-  const QString label = QLatin1String(beats_.AudioLive() ? "color:lime; font-size:7pt;" : "color:red; font-size:7pt;");
+  // Green and red in shades that read 4.5:1 on the panel of the scheme in use.
+  const bool dark = SchemePalette(CurrentScheme()).color(QPalette::Window).lightnessF() < 0.5;
+  const char* ink = beats_.AudioLive() ? (dark ? "#40e040" : "#006400") : (dark ? "#ff8f80" : "#a00000");
+  const QString label = QStringLiteral("color:%1; font-size:%2pt;").arg(QLatin1String(ink)).arg(SmallestTextPoints());
   if (LabelAudioIn->styleSheet() != label) LabelAudioIn->setStyleSheet(label);
   for (int k = 0; k < 4; ++k) XButtonB[k]->setText(QString::fromStdString(TempoText(beats_.Preset(k + 1))));
   ButtonLink->setChecked(Link->Joined());
@@ -290,7 +294,9 @@ void TBeatManForm::Refresh() {
   const int confidence = beats_.TrackerConfidence();
   LabelConfidence->setText(QStringLiteral("%1 %").arg(confidence));
   // Grey while the tracker is unsure: the tempo beside it is then the last sure one (or none).
-  const QString look = QLatin1String(confidence >= TempoTracker::kSureConfidence ? "" : "color:gray;");
+  const QString look = confidence >= TempoTracker::kSureConfidence ? QString()
+                       : dark                                       ? QStringLiteral("color:#9a9a9a;")
+                                                                    : QStringLiteral("color:#464646;");
   if (LabelConfidence->styleSheet() != look) LabelConfidence->setStyleSheet(look);
 }
 

@@ -83,8 +83,10 @@ class TBeatManForm : public QWidget {
   std::unique_ptr<MidiClockOut> ClockOut;
   LinkClock* Link;
 
- private:
+  // Texts and lamps from the tempo state, in shades for the scheme in use.
   void Refresh();
+
+ private:
   // Opens the input and follows its clock; false (with the reason shown) when it cannot be opened.
   bool FollowMidiClock(const std::string& device);
   void StopMidiClock();

@@ -2,6 +2,7 @@
 #include "gui/style/colour_schemes.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
@@ -88,6 +89,17 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                           static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+// `text` moved towards `back` as far as it still reads `ratio`:1 on it; a hint beside normal text.
+QColor Softer(const QColor& text, const QColor& back, double ratio) {
+  QColor best = text;
+  for (double t = 0.05; t < 1; t += 0.05) {
+    const QColor c = Mix(text, back, t);
+    if (ContrastRatio(c, back) < ratio) break;
+    best = c;
+  }
+  return best;
+}
+
 }  // namespace
 
 QPalette SchemePalette(int scheme) {
@@ -142,6 +154,60 @@ void ApplyApplicationScheme(int scheme) {
   const QPalette p = SchemePalette(scheme);
   QApplication::setPalette(p);
   QToolTip::setPalette(p);
+  // The style's own boxes and grooves take a shade next to the window colour, too faint in dark schemes.
+  qApp->setStyleSheet(SchemeControlRules(scheme));
+}
+
+QString ControlRules(const QColor& field, const QColor& ink, const QColor& mark, const QString& scope) {
+  const QString rules = QStringLiteral(R"(
+  @QCheckBox::indicator, @QRadioButton::indicator { width: 13px; height: 13px; border: 1px solid %1; background: %2; }
+  @QRadioButton::indicator { border-radius: 7px; }
+  @QCheckBox::indicator:checked { background: %3; }
+  @QRadioButton::indicator:checked { background: qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,
+      stop:0 %3, stop:0.55 %3, stop:0.65 %2, stop:1 %2); }
+  @QCheckBox::indicator:disabled, @QRadioButton::indicator:disabled { border-color: %4; }
+  @QSlider::groove:horizontal { height: 6px; border: 1px solid %1; background: %2; border-radius: 3px; }
+  @QSlider::groove:vertical { width: 6px; border: 1px solid %1; background: %2; border-radius: 3px; }
+  @QSlider::handle:horizontal { width: 10px; margin: -6px 0; border: 1px solid %2; background: %5; border-radius: 3px; }
+  @QSlider::handle:vertical { height: 10px; margin: 0 -6px; border: 1px solid %2; background: %5; border-radius: 3px; }
+  @QSlider::handle:disabled { background: %4; }
+)");
+  QString out = rules;
+  out.replace(QLatin1Char('@'), scope);
+  return out.arg(ink.name(), field.name(), mark.name(), Mix(ink, field, 0.5).name(), ink.name());
+}
+
+QString SchemeControlRules(int scheme) {
+  const QPalette p = SchemePalette(scheme);
+  const QColor back = p.color(QPalette::Window), field = p.color(QPalette::Base);
+  const QColor text = p.color(QPalette::WindowText);
+  // Controls sit on the window, the panels and the lists of a scheme.
+  const auto& c = Scheme(scheme).colour;
+  const QColor grounds[] = {back, field, c[kWindowBack], c[kListBack]};
+  auto standsOut = [&](const QColor& x) {
+    return std::all_of(std::begin(grounds), std::end(grounds), [&](const QColor& g) { return ContrastRatio(x, g) >= 3.5; });
+  };
+  // The frame a little softer than the text, but never under 3.5:1 on any of them.
+  QColor ink = text;
+  for (double t = 0.45; t > 0; t -= 0.05)
+    if (standsOut(Mix(text, back, t))) {
+      ink = Mix(text, back, t);
+      break;
+    }
+  QColor mark = c[kStatusText];
+  if (!standsOut(mark)) mark = text;
+  return ControlRules(field, ink, mark);
+}
+
+QString DarkControlRules(const QString& scope) {
+  return ControlRules(QColor(0x101215), QColor(0x9aa2ae), QColor(0xf0b400), scope);
+}
+
+qreal SmallestTextPoints() {
+  // Some platform themes report their normal size (or more) as the smallest readable one; 7 pt
+  // (over 9 pixels on a 96 dpi screen) is the most it asks for, so narrow keys keep their captions.
+  const qreal pt = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF();
+  return pt > 0 ? std::min(pt, 7.0) : 7.0;
 }
 
 QString StandardDialogColours() {
@@ -172,11 +238,12 @@ QString MainWindowStyle(int scheme) {
   QComboBox QAbstractItemView { background: %13; color: %6; selection-background-color: %14; }
   QHeaderView::section { background: %2; color: %7; border: 0; }
   QToolTip { color: #101010; background: #f0e8c0; }
+  QLabel#storeHint { color: %18; }
 )")
       .arg(n(kWindowBack), n(kPanelBack), n(kPanelBorder), n(kBarTop), n(kBarBottom), n(kText), n(kTitleText),
            n(kButtonFace), n(kButtonHover))
       .arg(n(kButtonBorder), n(kButtonText), n(kDisabledText), n(kListBack), n(kSelection), n(kStatusText),
-           n(kInfoText), n(kChecked));
+           n(kInfoText), n(kChecked), Softer(c[kText], c[kPanelBack], 4.6).name());
 }
 
 QString ConsoleStyle(int scheme, const QString& picture) {

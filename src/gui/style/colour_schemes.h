@@ -37,6 +37,19 @@ inline constexpr int kStartScheme = 1;
 // Text on background by the WCAG formula: 1 (same luminance) to 21 (black on white).
 double ContrastRatio(const QColor& a, const QColor& b);
 
+// Style sheet rules that draw check boxes, radio buttons and sliders so that their frame, mark,
+// groove and handle stand out at least 3:1 from what they sit on: `field` inside a box or groove,
+// `ink` for frames and handles, `mark` for a ticked box or a chosen dot.
+// `scope` (a selector and a space, or empty) limits the rules to one window's controls.
+QString ControlRules(const QColor& field, const QColor& ink, const QColor& mark, const QString& scope = QString());
+// The controls' rules in a scheme, against its panel colour.
+QString SchemeControlRules(int scheme);
+// The same rules for the windows that stay dark in every scheme (program editor, its dialogs).
+QString DarkControlRules(const QString& scope = QString());
+
+// The smallest text size (points) any window draws: the platform's small font size.
+qreal SmallestTextPoints();
+
 // Rules a window with fixed text colours adds after them: the standard dialogs it opens (message,
 // input and file dialogs) keep the application palette's colours.
 QString StandardDialogColours();

@@ -1,6 +1,8 @@
 // Painting and input of the console controls.
 #include "gui/widgets/led_button.h"
 
+#include "gui/style/colour_schemes.h"
+
 #include <QApplication>
 #include <array>
 
@@ -38,6 +40,8 @@ void LedButton::setFaceColour(const QColor& c) {
   update();
 }
 
+qreal LedButton::SmallestCaptionPt() { return SmallestTextPoints(); }
+
 const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
   if (fit_.text == text() && fit_.size == area.size() && fit_.base == font()) return fit_;
   fit_ = {};
@@ -47,9 +51,10 @@ const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
   // Smaller steps until the caption fits on one line, or broken at blanks on as many lines as the
   // key holds; only then a word broken anywhere ("Überblendz|eit" reads worse than a smaller font).
   QFont f = font();
-  const qreal start = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+  const qreal smallest = SmallestCaptionPt();
+  const qreal start = std::max(f.pointSizeF() > 0 ? f.pointSizeF() : 9, smallest);
   for (int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
-    for (qreal pt = start; pt >= kSmallestCaptionPt; pt -= 0.5) {
+    for (qreal pt = start; pt >= smallest; pt -= 0.5) {
       f.setPointSizeF(pt);
       const QFontMetricsF fm(f);
       if (fm.horizontalAdvance(fit_.text) <= area.width()) {
@@ -68,11 +73,29 @@ const LedButton::Fit& LedButton::FitCaption(const QRectF& area) const {
       }
     }
   }
-  // Still too long: the smallest size, cut with an ellipsis (the tool tip has it all).
-  f.setPointSizeF(kSmallestCaptionPt);
+  // Still too long: the smallest size on as many lines as the key holds, the last one cut with an
+  // ellipsis (the tool tip has it all).
+  f.setPointSizeF(smallest);
   fit_.font = f;
   fit_.flags = Qt::AlignCenter;
-  fit_.shown = QFontMetrics(f).elidedText(fit_.text, Qt::ElideRight, int(area.width()));
+  const QFontMetricsF fm(f);
+  const int width = int(area.width());
+  const int rows = std::max(1, int(area.height() / fm.lineSpacing()));
+  QStringList lines;
+  QString rest = fit_.text.simplified();
+  while (!rest.isEmpty() && lines.size() < rows - 1) {
+    // The longest start of `rest` that fits, broken at a blank where there is one.
+    int n = 1;
+    while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= width) ++n;
+    if (n < rest.size()) {
+      const int blank = rest.lastIndexOf(QLatin1Char(' '), n);
+      if (blank > 0) n = blank;
+    }
+    lines << rest.left(n).trimmed();
+    rest = rest.mid(n).trimmed();
+  }
+  if (!rest.isEmpty()) lines << fm.elidedText(rest, Qt::ElideRight, width);
+  fit_.shown = lines.join(QLatin1Char('\n'));
   return fit_;
 }
 

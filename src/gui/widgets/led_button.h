@@ -15,7 +15,8 @@ class LedButton : public QAbstractButton {
   Q_PROPERTY(bool ledOn READ ledOn WRITE setLedOn)
 
  public:
-  static constexpr qreal kSmallestCaptionPt = 6;
+  // A caption never gets smaller than the platform's small font; longer ones wrap, then are cut.
+  static qreal SmallestCaptionPt();
 
   explicit LedButton(const QString& text = QString(), QWidget* parent = nullptr);
 

@@ -256,7 +256,7 @@ class FunctionBankPanelTest : public QObject {
     QVERIFY(dlg.grab().save(dir + QStringLiteral("/input_dialog.png")));
   }
 
-  void longNamesShowWholeOnTheKeysAndAsToolTip() {
+  void longNamesWrapOrAreCutOnTheKeysAndShowWholeAsToolTip() {
     auto show = SmallShow();
     const char* names[] = {"Two runners", "Start show and fade all groups", "AbcdefghijklmnopqrstuvwxyzABCDEF"};
     for (int n = 1; n <= 3; ++n) {
@@ -273,8 +273,18 @@ class FunctionBankPanelTest : public QObject {
       LedButton* key = panel->functionButton(n);
       QCOMPARE(key->toolTip(), QString::fromLatin1(names[n - 1]));
       const LedButton::Fit& fit = key->FitCaption(key->captionArea());
-      QVERIFY(fit.font.pointSizeF() >= LedButton::kSmallestCaptionPt);
-      QCOMPARE(fit.shown, QString::fromLatin1(names[n - 1]));  // whole, on as many lines as it needs
+      QVERIFY(fit.font.pointSizeF() >= LedButton::SmallestCaptionPt());
+      // Whole on as many lines as the key holds, or its beginning up to an ellipsis.
+      QString shown = fit.shown;
+      shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      const QString whole = QString::fromLatin1(names[n - 1]);
+      if (shown.endsWith(QChar(0x2026))) {
+        shown.chop(1);
+        QVERIFY2(shown.size() >= 4, qPrintable(fit.shown));
+        QVERIFY2(QString(whole).remove(QLatin1Char(' ')).startsWith(shown.remove(QLatin1Char(' '))), qPrintable(fit.shown));
+      } else {
+        QCOMPARE(shown, whole);
+      }
       const QFontMetricsF fm(fit.font);
       const QRectF need = fm.boundingRect(key->captionArea(), fit.flags, fit.shown);
       QVERIFY2(need.width() <= key->captionArea().width() + 0.5 && need.height() <= key->captionArea().height() + 0.5,
@@ -283,7 +293,7 @@ class FunctionBankPanelTest : public QObject {
     // The strip's band caption fits its narrow button whole.
     LedButton strip(QStringLiteral("6  (A2)"));
     strip.resize(46, 20);
-    QCOMPARE(strip.FitCaption(strip.captionArea()).shown, QStringLiteral("6  (A2)"));
+    QCOMPARE(strip.FitCaption(strip.captionArea()).shown.simplified(), QStringLiteral("6 (A2)"));
   }
 };
 

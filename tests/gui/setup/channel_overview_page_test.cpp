@@ -9,6 +9,7 @@
 
 #include "console/startup.h"
 #include "gui/setup/channel_overview_page.h"
+#include "gui/style/colour_schemes.h"
 
 using namespace vdj;
 
@@ -49,12 +50,23 @@ class ChannelOverviewPageTest : public QObject {
     QTextDocument* doc = page->RichEdit1->document();
     QCOMPARE(doc->blockCount(), 2 + 4 + 1 + 3);
     QCOMPARE(doc->findBlockByNumber(1).text(), QString("DMX Address-> 005\tFade ->\t[2]\t-   Front R\tError\t-"));
-    QCOMPARE(doc->findBlockByNumber(1).charFormat().foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(doc->findBlockByNumber(0).blockFormat().background().color(), QColor(210, 233, 255));
-    QCOMPARE(doc->findBlockByNumber(1).blockFormat().background().color(), QColor(253, 219, 185));
+    // The start scheme is a dark one: dim rows in the two hues, light text.
+    QCOMPARE(doc->findBlockByNumber(1).charFormat().foreground().color(), QColor(0xff, 0x8a, 0x7a));
+    QCOMPARE(doc->findBlockByNumber(0).blockFormat().background().color(), QColor(0x1c, 0x28, 0x38));
+    QCOMPARE(doc->findBlockByNumber(1).blockFormat().background().color(), QColor(0x3a, 0x2b, 0x1e));
     const QTextBlock link = doc->findBlockByNumber(6);
     QCOMPARE(link.text(), QString("DMX Address-> 021 / 007\tDevice ->\t[1]\t-   Moving Head\t\t-"));
-    QCOMPARE(link.charFormat().foreground().color(), QColor(0, 0, 255));
+    QCOMPARE(link.charFormat().foreground().color(), QColor(0x8a, 0xb8, 0xff));
+
+    // A light scheme keeps the light blue and peach rows, "Error" in a red that reads on peach.
+    ApplyApplicationScheme(2);
+    page->Rebuild();
+    ApplyApplicationScheme(kStartScheme);
+    QCOMPARE(doc->findBlockByNumber(1).charFormat().foreground().color(), QColor(0xb0, 0, 0));
+    QCOMPARE(doc->findBlockByNumber(0).blockFormat().background().color(), QColor(210, 233, 255));
+    QCOMPARE(doc->findBlockByNumber(1).blockFormat().background().color(), QColor(253, 219, 185));
+    QCOMPARE(doc->findBlockByNumber(6).charFormat().foreground().color(), QColor(0, 0, 255));
+    page->Rebuild();
     QCOMPARE(doc->defaultTextOption().tabs().size(), 6);
     QVERIFY(page->RichEdit1->isReadOnly());
     // The tab stops line the columns up, also after the longer address of a link line.

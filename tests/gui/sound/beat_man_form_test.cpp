@@ -71,7 +71,7 @@ void BeatManFormTest::audioButtonSwitchesTheClockOnAndAudioGroupsFollowAudioBeat
   QTest::mouseClick(form.ImgButtonAudioLive, Qt::LeftButton);
   QCOMPARE(started, 1);
   QCOMPARE(form.ButtonStart->text(), QString("Stop"));
-  QVERIFY(form.LabelAudioIn->styleSheet().contains("lime"));
+  QVERIFY(form.LabelAudioIn->styleSheet().contains("#40e040"));  // green, in the start scheme's shade
   triggered.clear();
   QTest::mousePress(form.XButtonLED4, Qt::LeftButton);  // "Tab" while audio is on: an audio beat
   QTest::mouseRelease(form.XButtonLED4, Qt::LeftButton);
@@ -91,14 +91,14 @@ void BeatManFormTest::audioButtonSwitchesTheClockOnAndAudioGroupsFollowAudioBeat
   // Its confidence shows beside it, grey while too low to set a tempo.
   beats.TrackerConfidence(72);
   QCOMPARE(form.LabelConfidence->text(), QString("72 %"));
-  QVERIFY(!form.LabelConfidence->styleSheet().contains("gray"));
+  QVERIFY(!form.LabelConfidence->styleSheet().contains("#9a9a9a"));
   beats.TrackerConfidence(12);
   QCOMPARE(form.LabelConfidence->text(), QString("12 %"));
-  QVERIFY(form.LabelConfidence->styleSheet().contains("gray"));
+  QVERIFY(form.LabelConfidence->styleSheet().contains("#9a9a9a"));  // grey
   QCOMPARE(form.LabelTracker->text(), QString("129.0"));
   QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
   QVERIFY(!beats.AudioLive());
-  QVERIFY(form.LabelAudioIn->styleSheet().contains("red"));
+  QVERIFY(form.LabelAudioIn->styleSheet().contains("#ff8f80"));  // red
 }
 
 void BeatManFormTest::gainKnobEndsAndBandSelectionByThirds() {

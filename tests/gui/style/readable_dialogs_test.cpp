@@ -1,6 +1,7 @@
 // Every kind of dialog a user meets, opened from each kind of window in all six colour schemes:
 // message boxes, input and file dialogs, menus with disabled entries, tool tips and the set-up windows.
-// The text is measured on the grabbed pixels by the WCAG contrast formula.
+// The text is measured on the grabbed pixels by the WCAG contrast formula, and so are the parts of
+// check boxes, radio buttons and sliders that show their state (at least 3:1, as for any non-text).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -28,6 +33,8 @@
 #include "gui/editor/controller_form.h"
 #include "gui/editor/figure_dialog.h"
 #include "gui/start/language.h"
+#include "gui/setup/option_page.h"
+#include "gui/setup/pars_setup_form.h"
 #include "gui/setup/setup_dialog.h"
 #include "gui/console/veltrano_dj_window.h"
 #include "gui/start/welcome_form.h"
@@ -103,13 +110,118 @@ QStringList UnreadableTexts(QWidget* window, const QString& where) {
       text = cb->currentText();
       inset = 4;
     }
-    if (text.trimmed().isEmpty() || c->width() < 12 || c->height() < 10) continue;
+    // A row of dots (an empty key) is too fine for the three-pixel rule; words are what it is for.
+    if (QString(text).remove(QLatin1Char('.')).trimmed().isEmpty() || c->width() < 12 || c->height() < 10) continue;
     const QRect area = QRect(c->mapTo(window, QPoint(0, 0)), c->size()).adjusted(inset, inset, -inset, -inset);
     const Ink ink = Measure(shot, area);
     ++measured;
     if (ink.ratio < kReadable) bad << QStringLiteral("%1: \"%2\" %3").arg(where, text.left(40), Describe(ink));
   }
   if (measured == 0) bad << where + QStringLiteral(": no text found");
+  return bad;
+}
+
+constexpr double kVisible = 3.0;
+
+// The commonest colour of `area` in `image`, leaving out `hole`.
+QColor Commonest(const QImage& image, QRect area, QRect hole = QRect()) {
+  area &= image.rect();
+  QHash<QRgb, int> count;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (!hole.contains(x, y)) ++count[image.pixel(x, y) & 0xffffff];
+  QRgb most = 0;
+  int n = 0;
+  for (auto it = count.cbegin(); it != count.cend(); ++it)
+    if (it.value() > n) n = it.value(), most = it.key();
+  return QColor::fromRgb(most);
+}
+
+// The contrast against `back` that at least three pixels of `area` reach.
+Ink Reach(const QImage& image, QRect area, const QColor& back) {
+  area &= image.rect();
+  std::vector<std::pair<double, QRgb>> ranked;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb rgb = image.pixel(x, y) & 0xffffff;
+      ranked.emplace_back(ContrastRatio(back, QColor::fromRgb(rgb)), rgb);
+    }
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  Ink r{back, back, 1};
+  if (ranked.size() >= 3) r.ratio = ranked[2].first, r.ink = QColor::fromRgb(ranked[2].second);
+  return r;
+}
+
+// A part of a control against the colour around it: the ring of three pixels outside `part`.
+Ink StandsOut(const QImage& image, QRect part) {
+  return Reach(image, part, Commonest(image, part.adjusted(-3, -3, 3, 3), part));
+}
+
+// Every check box, radio button and slider of a shown window: the box or ring against the window, the
+// tick or dot against the empty box, the groove against the window and the handle against the groove.
+QStringList HiddenControls(QWidget* window, const QString& where) {
+  QApplication::processEvents();
+  QStringList bad;
+  int measured = 0;
+  auto shot = [&] {
+    QApplication::processEvents();
+    return window->grab().toImage();
+  };
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    const bool radio = qobject_cast<QRadioButton*>(b) != nullptr;
+    if ((!radio && !qobject_cast<QCheckBox*>(b)) || !b->isVisible() || !b->isEnabled() || b->window() != window)
+      continue;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    QRect box = b->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                           &opt, b);
+    box.translate(b->mapTo(window, QPoint(0, 0)));
+    const bool was = b->isChecked(), exclusive = b->autoExclusive();
+    const QSignalBlocker quiet(b);
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    const QImage empty = shot();
+    b->setChecked(true);
+    const QImage ticked = shot();
+    b->setChecked(was);
+    b->setAutoExclusive(exclusive);
+    const QString name = QStringLiteral("%1: %2 \"%3\" ").arg(where, QLatin1String(radio ? "radio" : "box"), b->text());
+    ++measured;
+    if (const Ink frame = StandsOut(empty, box); frame.ratio < kVisible) bad << name + QStringLiteral("frame ") + Describe(frame);
+    const QRect inside = box.adjusted(3, 3, -3, -3);
+    if (const Ink mark = Reach(ticked, inside, Commonest(empty, inside)); mark.ratio < kVisible)
+      bad << name + QStringLiteral("mark ") + Describe(mark);
+  }
+  for (QSlider* s : window->findChildren<QSlider*>()) {
+    if (!s->isVisible() || !s->isEnabled() || s->window() != window) continue;
+    const int was = s->value();
+    const QSignalBlocker quiet(s);
+    s->setValue(s->minimum());
+    const QImage image = shot();
+    // The slider's own option, as it paints with it.
+    struct Peek : QSlider {
+      using QSlider::initStyleOption;
+    };
+    QStyleOptionSlider opt;
+    static_cast<Peek*>(s)->initStyleOption(&opt);
+    s->setValue(was);
+    const QPoint at = s->mapTo(window, QPoint(0, 0));
+    const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s).translated(at);
+    const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).translated(at);
+    // The groove away from the handle.
+    QRect free = groove;
+    if (s->orientation() == Qt::Horizontal)
+      handle.center().x() < groove.center().x() ? free.setLeft(handle.right() + 4) : free.setRight(handle.left() - 4);
+    else
+      handle.center().y() < groove.center().y() ? free.setTop(handle.bottom() + 4) : free.setBottom(handle.top() - 4);
+    const QString name = QStringLiteral("%1: slider %2 ").arg(where, s->objectName());
+
+    ++measured;
+    if (const Ink g = StandsOut(image, free); g.ratio < kVisible) bad << name + QStringLiteral("groove ") + Describe(g);
+    if (const Ink h = Reach(image, handle, Commonest(image, free)); h.ratio < kVisible)
+      bad << name + QStringLiteral("handle ") + Describe(h);
+  }
+  if (measured == 0) bad << where + QStringLiteral(": no control found");
   return bad;
 }
 
@@ -289,6 +401,70 @@ class ReadableDialogsTest : public QObject {
       bad << UnreadableTexts(&welcome, at + QStringLiteral("welcome window"));
     }
     SetupDialog::SetBackgroundPicture({});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+  }
+
+  void checkBoxesRadioButtonsAndSlidersStandOutInEveryScheme() {
+    QStringList bad;
+    const QString textures = QCoreApplication::applicationDirPath() + QStringLiteral("/Bin/Image/IMG_Texture/");
+    for (int s = 0; s < kColourSchemes; ++s) {
+      ApplyApplicationScheme(s);
+      SetupDialog::SetBackgroundPicture(QPixmap(textures + QStringLiteral("%1.bmp").arg(s + 1)));
+      const QString at = SchemeName(s) + QStringLiteral(" / ");
+
+      SetupDialog setup;
+      auto* v = new QVBoxLayout(&setup);
+      v->addWidget(new QCheckBox(QStringLiteral("inverted"), &setup));
+      v->addWidget(new QRadioButton(QStringLiteral("1. group"), &setup));
+      auto* slider = new QSlider(Qt::Horizontal, &setup);
+      slider->setObjectName(QStringLiteral("speed"));
+      v->addWidget(slider);
+      Place(&setup);
+      bad << HiddenControls(&setup, at + QStringLiteral("set-up window"));
+
+      TParsSetupForm pars(*show_);
+      Place(&pars);
+      bad << HiddenControls(&pars, at + QStringLiteral("par set-up"));
+
+      // The option page sits in the main window and takes its style sheet.
+      QWidget main;
+      main.setObjectName(QStringLiteral("TVeltrano_DJ"));
+      main.setStyleSheet(MainWindowStyle(s));
+      SetupSettings setupSettings;
+      StartSettings start;
+      ShowOptions options;
+      auto* page = new TOptionPage(setupSettings, start, options, &main);
+      (new QVBoxLayout(&main))->addWidget(page);
+      Place(&main);
+      bad << HiddenControls(&main, at + QStringLiteral("option page"));
+
+      TControllerForm editor(*show_);
+      Place(&editor);
+      bad << HiddenControls(&editor, at + QStringLiteral("program editor"));
+      TFigurenDialogfrm figures(*controller_);
+      Place(&figures);
+      bad << HiddenControls(&figures, at + QStringLiteral("figure generator"));
+    }
+    SetupDialog::SetBackgroundPicture({});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+  }
+
+  // The main window's own texts (the beat panel's "AUDIO IN", the function keys' hint) on its panels.
+  void mainWindowTextsInEveryScheme() {
+    TVeltrano_DJ::Options o;
+    o.programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    TVeltrano_DJ w(*show_, o);
+    w.hooks().warn = [](const QString&) {};
+    w.FormCreate();
+    w.resize(1366, 740);
+    Place(&w);
+    QStringList bad;
+    for (int s = 0; s < kColourSchemes; ++s) {
+      w.ApplyColourScheme(s);
+      QTest::qWait(30);
+      bad << UnreadableTexts(&w, SchemeName(s) + QStringLiteral(" / main window"));
+    }
+    w.hooks().confirmClose = [] { return true; };
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
   }
 
