@@ -1,5 +1,6 @@
 // Confined name resolution: by what the kernel opens, step by step, never by the text alone.
 #include "storage/inside_folder.h"
+#include "storage/safe_file.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -199,33 +200,7 @@ bool ReadFileInside(const std::string& folder, const std::string& relative, std:
     if (openErr == EXDEV) return fail(shown + " leads outside " + folder);
     return fail("cannot open " + shown + ": " + std::strerror(openErr));
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(shown + " is not a readable file");
-  }
-  if (static_cast<unsigned long long>(st.st_size) > limit) {
-    ::close(fd);
-    return fail(shown + " is too large (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(limit) +
-                " expected)");
-  }
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return fail("cannot read " + shown + ": " + std::strerror(err));
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  data.resize(got);
-  out = std::move(data);
-  return true;
+  return ReadOpenedFile(fd, shown, out, limit, error);
 }
 
 }  // namespace vdj

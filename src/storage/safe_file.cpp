@@ -129,33 +129,24 @@ bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> byte
   return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit, std::string* error) {
+bool ReadOpenedFile(int fd, const std::string& shown, std::vector<std::uint8_t>& out, std::size_t limit,
+                    std::string* error) {
   auto fail = [&](const std::string& what) {
+    ::close(fd);
     if (error) *error = what;
     return false;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(path + " is not a readable file");
-  }
-  if (static_cast<unsigned long long>(st.st_size) > limit) {
-    ::close(fd);
-    return fail(path + " is too large (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(limit) +
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(shown + " is not a readable file");
+  if (static_cast<unsigned long long>(st.st_size) > limit)
+    return fail(shown + " is too large (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(limit) +
                 " expected)");
-  }
   std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (got < data.size()) {
     const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return fail("cannot read " + path + ": " + std::strerror(err));
-    }
+    if (n < 0) return fail("cannot read " + shown + ": " + std::strerror(errno));
     if (n == 0) break;  // shrank while we read: take what is there
     got += static_cast<std::size_t>(n);
   }
@@ -163,6 +154,15 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
   data.resize(got);
   out = std::move(data);
   return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return ReadOpenedFile(fd, path, out, limit, error);
 }
 
 void SyncParentFolder(const std::string& path) {

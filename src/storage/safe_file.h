@@ -49,6 +49,10 @@ class SafeFileWriter {
 // One-shot form of SafeFileWriter; `error` (when given) says why it failed.
 bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// Reads the whole of an open file (which it closes), refusing all but a regular file of at most
+// `limit` bytes; `shown` names it in the error.
+bool ReadOpenedFile(int fd, const std::string& shown, std::vector<std::uint8_t>& out, std::size_t limit,
+                    std::string* error = nullptr);
 // Reads a whole file of at most `limit` bytes. False for a missing, unreadable or larger file.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit,
                    std::string* error = nullptr);

@@ -42,12 +42,13 @@ double SettledAfter(const nlohmann::json& tempos, int bpm10, double from) {
   return settled;
 }
 
-// Tempos shown after `from` that are neither of the two (within 0.5 BPM).
+// Tempos shown after `from` that are neither of the two (within 1 BPM: a short window reads a few tenths
+// off, and Hydrogen's humanised renders differ from run to run; a blend of both lies further away).
 std::vector<int> Between(const nlohmann::json& tempos, int a, int b, double from) {
   std::vector<int> out;
   for (const auto& c : tempos) {
     const int v = c[1].get<int>();
-    if ((c[0].get<int>() + 1) * kBuffer > from && std::abs(v - a) > 5 && std::abs(v - b) > 5)
+    if ((c[0].get<int>() + 1) * kBuffer > from && std::abs(v - a) > 10 && std::abs(v - b) > 10)
       out.push_back(v);
   }
   return out;
