@@ -116,8 +116,11 @@ TEST_F(TempoFollow, ACrossfadeIntoASlowerTrackIsFollowedWithinTwoSecondsOfItsEnd
 // The capture has 8 bits: at -30 dBFS the music spans a few steps, and the auto level must lift it quickly
 // and far enough that the bass band beats as often as at full level.
 TEST_F(TempoFollow, QuietInputBeatsSoonAndAsOftenAsAtFullLevel) {
-  for (const auto& [name, bpm10] :
+  for (const auto& songAndTempo :
        {std::pair<const char*, int>{"GM_kit_Diddley", 1200}, {"GM_kit_demo2", 1100}}) {
+    // Named copies: clang 14 cannot capture a structured binding in a lambda.
+    const char* const name = songAndTempo.first;
+    const int bpm10 = songAndTempo.second;
     const std::string song = Song(name);
     if (song.empty()) return;
     auto run = [&](const std::string& level) {

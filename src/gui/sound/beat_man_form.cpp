@@ -109,13 +109,14 @@ TBeatManForm::TBeatManForm(BeatManager& beats, ShowBeatOutputs& out, QWidget* pa
   }
   grid->addWidget(XButtonLED4, 5, 0, 1, 2);
   grid->addWidget(XButtonLED1, 5, 2, 1, 2);
-  grid->addWidget(CheckTracker, 6, 0, 1, 2);
-  grid->addWidget(LabelConfidence, 6, 2);
+  grid->addWidget(CheckTracker, 6, 0, 1, 3);
   grid->addWidget(LabelTracker, 6, 3);
   grid->addWidget(ButtonLink, 7, 0, 1, 2);
   grid->addWidget(ButtonMidiClock, 7, 2, 1, 2);
   grid->addWidget(ButtonClockOut, 8, 0, 1, 4);
-  grid->addWidget(LabelSource, 9, 0, 1, 4);
+  // The tracker's row has no room for its confidence in German: it sits under the tempo instead.
+  grid->addWidget(LabelSource, 9, 0, 1, 3);
+  grid->addWidget(LabelConfidence, 9, 3);
 
   out.showTempo = [this](int bpm10) { ShowTempo(bpm10); };
   out.flashBeatLamp = [this](int ms) { FlashBeatLamp(ms); };
