@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include "editor/device_loading.h"
@@ -27,7 +28,9 @@ std::string Bytes(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 struct ProgramFolder {
-  std::string dir = fs::temp_directory_path().string() + "/vdj_device_loading/";
+  // One folder per test process: ctest runs the cases side by side.
+  std::string dir = fs::temp_directory_path().string() + "/vdj_device_loading_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
   ProgramFolder() {
     fs::remove_all(dir);
     fs::create_directories(dir);
