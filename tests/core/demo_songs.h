@@ -31,11 +31,14 @@ inline std::string RenderOnce(const std::string& name, const std::string& render
 }
 
 // One of Hydrogen's demo songs (drums with a stated tempo, beat 1 at time 0); "" when h2cli or the song is
-// missing.
+// missing. Rendered without the song's humanising, which is random: every build folder hears the same take.
 inline std::string Rendered(const std::string& song) {
   const std::string src = std::string(kSongDir) + "/" + song + ".h2song";
   if (!std::filesystem::exists(src)) return {};
-  return RenderOnce(song, "h2cli -s \"" + src + "\" -o \"$1\" -r 44100 -b 16");
+  return RenderOnce(song + "_steady",
+                    "sed -e \"s|<humanize_time>[^<]*<|<humanize_time>0<|\" -e "
+                    "\"s|<humanize_velocity>[^<]*<|<humanize_velocity>0<|\" \"" + src + "\" > \"$1.h2song\" && "
+                    "h2cli -s \"$1.h2song\" -o \"$1\" -r 44100 -b 16 && rm -f \"$1.h2song\"");
 }
 
 // One of LMMS's demo projects (a whole track with intro and breaks); "" when lmms or the project is missing.
