@@ -23,16 +23,16 @@ SECONDS = 42.0
 
 def bench_project(work):
     """The demo with function 2 a copy of "Start show" whose groups step on every detected beat."""
-    spec = json.load(open(os.path.join(here, "..", "data", "demo", "demo_project.json")))
-    functions = spec["Projects"][0]["Functions"]
+    project = json.load(open(os.path.join(here, "..", "data", "demo", "demo_project.json")))
+    functions = project["Projects"][0]["Functions"]
     start = next(f for f in functions if f["Function"] == 1)
     audio = json.loads(json.dumps(start))
     audio["Function"], audio["Name"] = 2, "Start show on beats"
     for g in audio["Groups"]:
         g["ClockMode"] = 2
-    spec["Projects"][0]["Functions"] = [start, audio]
+    project["Projects"][0]["Functions"] = [start, audio]
     path = os.path.join(work, "bench_project.json")
-    json.dump(spec, open(path, "w"))
+    json.dump(project, open(path, "w"))
     out = os.path.join(work, "show")
     subprocess.run([os.path.join(build, "vdj-tool"), "projectdir", "build", path, "-o", out, "--program-dir", build],
                    check=True, stdout=subprocess.DEVNULL)
