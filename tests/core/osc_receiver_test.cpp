@@ -74,8 +74,8 @@ OscReceiver::Options Loopback() {
 }
 
 TEST(OscReceiver, AFloodOfMastersArrivesAsTheLatestValues) {
+  std::atomic<int> wakes{0};  // outlives the receiver, whose thread counts into it until it stops
   OscReceiver r;
-  std::atomic<int> wakes{0};
   r.wake = [&] { ++wakes; };
   std::string error;
   ASSERT_TRUE(r.Start(Loopback(), &error)) << error;
